@@ -1,0 +1,277 @@
+#include "ProfileFile.hpp"
+
+#include "AtomicFile.hpp"
+
+#include <vector>
+
+namespace zolt {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && IsBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+struct Line {
+    std::size_t begin;
+    std::size_t contentEnd; // before the line ending
+    std::size_t end;        // after the line ending
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+    std::vector<Line> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t i = begin;
+        while (i < text.size() && text[i] != '\n' && text[i] != '\r') {
+            ++i;
+        }
+        std::size_t end = i;
+        if (end < text.size()) {
+            end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+        }
+        lines.push_back({begin, i, end});
+        begin = end;
+    }
+    return lines;
+}
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+struct Parsed {
+    LineKind kind = LineKind::Blank;
+    std::string_view name;  // section or key name, trimmed
+    std::string_view value; // key value, trimmed and unquoted
+};
+
+Parsed Classify(std::string_view content) {
+    while (!content.empty() && IsBlank(content.front())) {
+        content.remove_prefix(1);
+    }
+    Parsed p;
+    if (Trim(content).empty()) {
+        return p;
+    }
+    if (content.front() == ';') {
+        p.kind = LineKind::Comment;
+        return p;
+    }
+    if (content.front() == '[') {
+        content.remove_prefix(1);
+        const auto close = content.rfind(']');
+        p.kind = LineKind::Section;
+        p.name = Trim(close == std::string_view::npos ? content : content.substr(0, close));
+        return p;
+    }
+    const auto eq = content.find('=');
+    if (eq == std::string_view::npos) {
+        p.kind = LineKind::Other;
+        return p;
+    }
+    p.kind = LineKind::Key;
+    p.name = Trim(content.substr(0, eq));
+    std::string_view value = Trim(content.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    p.value = value;
+    return p;
+}
+
+std::string_view StripBom(std::string_view text) {
+    if (text.starts_with(kBom)) {
+        text.remove_prefix(kBom.size());
+    }
+    return text;
+}
+
+} // namespace
+
+ProfileFile ProfileFile::Load(const std::string& path) {
+    const auto bytes = AtomicFile::Read(path);
+    return bytes ? Parse(*bytes) : ProfileFile{};
+}
+
+ProfileFile ProfileFile::Parse(std::string_view bytes) {
+    ProfileFile file;
+    bytes = StripBom(bytes);
+    Section* current = nullptr; // null: before any section, or inside a repeated one
+    for (const Line& line : SplitLines(bytes)) {
+        const Parsed p = Classify(bytes.substr(line.begin, line.contentEnd - line.begin));
+        if (p.kind == LineKind::Section) {
+            auto [it, added] = file.sections_.try_emplace(Lower(p.name));
+            current = added ? &it->second : nullptr;
+        } else if (p.kind == LineKind::Key && current != nullptr) {
+            current->try_emplace(Lower(p.name), p.value.substr(0, kMaxValueBytes));
+        }
+    }
+    return file;
+}
+
+std::optional<std::string> ProfileFile::Get(std::string_view section,
+                                            std::string_view key) const {
+    const auto s = sections_.find(Lower(section));
+    if (s == sections_.end()) {
+        return std::nullopt;
+    }
+    const auto k = s->second.find(Lower(key));
+    if (k == s->second.end()) {
+        return std::nullopt;
+    }
+    return k->second;
+}
+
+namespace {
+
+// Where a key's line is: an existing line, or a line this write adds.
+struct KeySlot {
+    bool added;
+    std::size_t line;  // existing line index (added: the line it follows, or the new section)
+    std::size_t index; // added: position in that list
+    std::string name;  // the key's spelling to write
+};
+
+struct SectionSlot {
+    bool added;
+    std::size_t index; // existing: last non-blank line; added: index into newSections
+    std::unordered_map<std::string, KeySlot> keys;
+};
+
+struct NewSection {
+    std::string name;
+    std::vector<std::string> lines;
+};
+
+std::string_view FirstLineEnding(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            return "\n";
+        }
+        if (text[i] == '\r') {
+            return (i + 1 < text.size() && text[i + 1] == '\n') ? "\r\n" : "\r";
+        }
+    }
+    return "\n";
+}
+
+} // namespace
+
+std::string ProfileFile::Apply(std::string_view original, std::span<const Change> changes) {
+    const std::vector<Line> lines = SplitLines(original);
+    const std::string_view eol = FirstLineEnding(original);
+    const std::size_t bom = original.starts_with(kBom) ? kBom.size() : 0;
+
+    std::unordered_map<std::string, SectionSlot> sections;
+    {
+        SectionSlot* current = nullptr;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::size_t begin = i == 0 ? std::min(bom, lines[i].contentEnd) : lines[i].begin;
+            const Parsed p = Classify(original.substr(begin, lines[i].contentEnd - begin));
+            if (p.kind == LineKind::Section) {
+                auto [it, added] = sections.try_emplace(Lower(p.name), SectionSlot{false, i, {}});
+                current = added ? &it->second : nullptr;
+            } else if (current != nullptr && p.kind != LineKind::Blank) {
+                current->index = i;
+                if (p.kind == LineKind::Key) {
+                    current->keys.try_emplace(Lower(p.name),
+                                              KeySlot{false, i, 0, std::string(p.name)});
+                }
+            }
+        }
+    }
+
+    std::vector<std::optional<std::string>> replaced(lines.size());
+    std::vector<std::vector<std::string>> insertedAfter(lines.size());
+    std::vector<NewSection> newSections;
+
+    for (const Change& change : changes) {
+        auto [sit, sectionAdded] = sections.try_emplace(Lower(change.section));
+        SectionSlot& section = sit->second;
+        if (sectionAdded) {
+            section = SectionSlot{true, newSections.size(), {}};
+            newSections.push_back({change.section, {}});
+        }
+        auto [kit, keyAdded] = section.keys.try_emplace(Lower(change.key));
+        KeySlot& slot = kit->second;
+        if (keyAdded) {
+            auto& list = section.added ? newSections[section.index].lines
+                                       : insertedAfter[section.index];
+            slot = KeySlot{true, section.index, list.size(), change.key};
+            list.emplace_back();
+        }
+        std::string text = slot.name + "=" + change.value;
+        if (!slot.added) {
+            replaced[slot.line] = std::move(text);
+        } else if (section.added) {
+            newSections[slot.line].lines[slot.index] = std::move(text);
+        } else {
+            insertedAfter[slot.line][slot.index] = std::move(text);
+        }
+    }
+
+    std::string out;
+    out.reserve(original.size() + changes.size() * 32);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (replaced[i]) {
+            const std::size_t begin = i == 0 ? std::min(bom, line.contentEnd) : line.begin;
+            out.append(original.substr(line.begin, begin - line.begin));
+            out.append(*replaced[i]);
+        } else {
+            out.append(original.substr(line.begin, line.contentEnd - line.begin));
+        }
+        const std::string_view ending = original.substr(line.contentEnd, line.end - line.contentEnd);
+        out.append(ending);
+        if (!insertedAfter[i].empty()) {
+            if (ending.empty()) {
+                out.append(eol);
+            }
+            for (const std::string& text : insertedAfter[i]) {
+                out.append(text).append(eol);
+            }
+        }
+    }
+    if (!newSections.empty() && !lines.empty() && lines.back().contentEnd == lines.back().end &&
+        insertedAfter.back().empty()) {
+        out.append(eol);
+    }
+    for (const NewSection& section : newSections) {
+        out.append("[").append(section.name).append("]").append(eol);
+        for (const std::string& text : section.lines) {
+            out.append(text).append(eol);
+        }
+    }
+    return out;
+}
+
+bool ProfileFile::Write(const std::string& path, std::span<const Change> changes) {
+    const auto original = AtomicFile::Read(path);
+    if (!original && AtomicFile::Exists(path)) {
+        // A file we cannot read would lose its other lines if rewritten.
+        return false;
+    }
+    return AtomicFile::Replace(path, Apply(original.value_or(std::string{}), changes));
+}
+
+} // namespace zolt

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zolt needs to build, run and test (what is missing only).
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config git
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    fonts-ipafont-gothic
+    xvfb xauth xdotool x11-utils imagemagick
+    clang clang-tidy libclang-rt-dev valgrind
+    desktop-file-utils appstream dpkg-dev file
+)
+[ "${1:-}" = "--run-only" ] && packages=(
+    build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+    libicu-dev fonts-ipafont-gothic)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,145 @@
+#include "SettingsFile.hpp"
+
+#include "Error.hpp"
+#include "TempDir.hpp"
+#include "TestNames.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace zolt {
+namespace {
+
+using testing::ElementsAre;
+
+struct IniNameCase {
+    const char* name;
+    const char* executable;
+    const char* expected;
+    bool windows;
+};
+
+class IniFileNameTest : public testing::TestWithParam<IniNameCase> {};
+
+TEST_P(IniFileNameTest, ReplacesOrAppendsTheExtension) {
+    const IniNameCase& c = GetParam();
+    const TextRules rules = c.windows ? TextRules::Windows932() : TextRules::Posix();
+    EXPECT_EQ(SettingsFile::IniFileName(c.executable, rules), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IniFileNameTest,
+    testing::Values(IniNameCase{"windowsExe", "C:\\TOOLS\\A.EXE", "C:\\TOOLS\\A.INI", true},
+                    IniNameCase{"windowsNoExtension", "C:\\TOOLS\\A", "C:\\TOOLS\\A.INI", true},
+                    IniNameCase{"windowsDotInFolder", "C:\\V1.0\\A", "C:\\V1.0\\A.INI", true},
+                    IniNameCase{"windowsDriveRelative", "C:A.B.EXE", "C:A.B.INI", true},
+                    // The kanji's second byte 0x5C is no separator: the dot still counts.
+                    IniNameCase{"windowsKanjiAfterDot", "C:\\X.\x95\x5C", "C:\\X.INI", true},
+                    IniNameCase{"posixNoExtension", "/opt/zolt/zolt", "/opt/zolt/zolt.INI", false},
+                    IniNameCase{"posixDotInFolder", "/opt/v1.0/zolt", "/opt/v1.0/zolt.INI", false},
+                    IniNameCase{"posixHiddenFolder", "/home/u/.local/bin/zolt", "/home/u/.local/bin/zolt.INI", false},
+                    IniNameCase{"posixExtension", "/opt/zolt/zolt.bin", "/opt/zolt/zolt.INI", false}),
+    test::CaseName{});
+
+TEST(IniFileNameTest, CutsTo255Bytes) {
+    const std::string longPath = "/" + std::string(300, 'a');
+    EXPECT_EQ(SettingsFile::IniFileName(longPath, TextRules::Posix()), longPath.substr(0, 255));
+}
+
+TEST(ParseCountTest, ReadsDecimalAndHexadecimal) {
+    const std::vector<std::pair<std::string, std::int32_t>> cases{
+        {"0", 0},          {"2", 2},          {"-3", -3},       {"+7", 7},
+        {"0x1A", 26},      {"0X1a", 26},      {"$1A", 26},      {"$7fffffff", 2147483647},
+        {"$FFFFFFFF", -1}, {"abc", 0},        {"", 0},          {"0x", 0},
+        {"$", 0},          {"12abc", 0},      {" 1", 0},        {"2147483647", 2147483647},
+        {"2147483648", 0}, {"-2147483648", INT32_MIN},          {"$100000000", 0},
+        {"0x-1", 0},       {"+-1", 0},        {"010", 10},      {"1.5", 0}};
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(SettingsFile::ParseCount(text), expected) << text;
+    }
+}
+
+class SettingsFileTest : public testing::Test {
+protected:
+    test::TempDir dir;
+    std::string path = dir / "zolt.INI";
+    SettingsFile settings{path};
+};
+
+TEST_F(SettingsFileTest, MissingFileReadsCountZeroAndNoEntries) {
+    EXPECT_EQ(settings.ReadCount(), 0);
+    EXPECT_THAT(settings.ReadIni(2), ElementsAre("", ""));
+}
+
+TEST_F(SettingsFileTest, CountTexts) {
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, int>>{
+             {"abc", 0}, {"0x1A", 26}, {"$1A", 26}, {"-3", -3}, {" 5 ", 5}}) {
+        test::WriteBytes(path, "[ItemCount]\nCount=" + text + "\n");
+        EXPECT_EQ(settings.ReadCount(), expected) << text;
+    }
+}
+
+TEST_F(SettingsFileTest, NegativeOrZeroCountReadsNothing) {
+    test::WriteBytes(path, "[Item]\nFile0=a\n");
+    EXPECT_TRUE(settings.ReadIni(-3).empty());
+    EXPECT_TRUE(settings.ReadIni(0).empty());
+}
+
+TEST_F(SettingsFileTest, MissingKeyRepeatsThePreviousEntryButEmptyValueDoesNot) {
+    test::WriteBytes(path, "[ItemCount]\nCount=5\n[Item]\nFile0=a\nFile2=c\nFile3=\n");
+    EXPECT_THAT(settings.ReadIni(settings.ReadCount()), ElementsAre("a", "a", "c", "", ""));
+}
+
+TEST_F(SettingsFileTest, EntriesAreCutTo255Bytes) {
+    test::WriteBytes(path, "[Item]\nFile0=" + std::string(300, 'x') + "\n");
+    EXPECT_THAT(settings.ReadIni(1), ElementsAre(std::string(255, 'x')));
+}
+
+TEST_F(SettingsFileTest, WriteThenReadRoundTrips) {
+    const std::vector<std::string> list{"/usr/bin/a", "/opt/my tools/b", "/usr/bin/a"};
+    settings.WriteIni(list);
+    EXPECT_EQ(test::ReadBytes(path),
+              "[ItemCount]\nCount=3\n[Item]\nFile0=/usr/bin/a\nFile1=/opt/my tools/b\n"
+              "File2=/usr/bin/a\n");
+    EXPECT_EQ(settings.ReadCount(), 3);
+    EXPECT_EQ(settings.ReadIni(3), list);
+}
+
+TEST_F(SettingsFileTest, ShorterListLeavesOlderKeysBehind) {
+    settings.WriteIni({"a", "b", "c", "d", "e"});
+    settings.WriteIni({"x", "y"});
+    EXPECT_EQ(test::ReadBytes(path),
+              "[ItemCount]\nCount=2\n[Item]\nFile0=x\nFile1=y\nFile2=c\nFile3=d\nFile4=e\n");
+    EXPECT_THAT(settings.ReadIni(settings.ReadCount()), ElementsAre("x", "y"));
+}
+
+TEST_F(SettingsFileTest, EmptyListWritesCountZeroOnly) {
+    settings.WriteIni({});
+    EXPECT_EQ(test::ReadBytes(path), "[ItemCount]\nCount=0\n");
+}
+
+TEST_F(SettingsFileTest, WriteKeepsForeignLinesCommentsAndCrlf) {
+    const std::string original = "; my list\r\n[Item]\r\nFile0=old\r\nNote = keep\r\n\r\n"
+                                 "[Mine]\r\nx=1\r\n";
+    test::WriteBytes(path, original);
+    settings.WriteIni({"new", "two"});
+    EXPECT_EQ(test::ReadBytes(path), "; my list\r\n[Item]\r\nFile0=new\r\nNote = keep\r\n"
+                                     "File1=two\r\n\r\n[Mine]\r\nx=1\r\n[ItemCount]\r\nCount=2\r\n");
+}
+
+TEST_F(SettingsFileTest, RefusedWriteRaisesTheMessageAndKeepsTheOldBytes) {
+    const std::string original = "[ItemCount]\nCount=1\n[Item]\nFile0=a\n";
+    test::WriteBytes(path, original);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    try {
+        settings.WriteIni({"b", "c"});
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), path + " に書き込めません");
+    }
+    EXPECT_EQ(test::ReadBytes(path), original);
+}
+
+} // namespace
+} // namespace zolt

@@ -1,0 +1,142 @@
+#include "ProfileFile.hpp"
+
+#include "TempDir.hpp"
+#include "TestNames.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace zolt {
+namespace {
+
+using Change = ProfileFile::Change;
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+class ProfileReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileReadTest, ReadsAsTheWindowsReaderDoes) {
+    const ReadCase& c = GetParam();
+    const auto value = ProfileFile::Parse(c.text).Get(c.section, c.key);
+    ASSERT_EQ(value.has_value(), c.expected.has_value());
+    if (value) {
+        EXPECT_EQ(*value, *c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileReadTest,
+    testing::Values(
+        ReadCase{"plain", "[S]\nk=v\n", "S", "k", "v"},
+        ReadCase{"caseInsensitiveNames", "[iTeMcOuNt]\ncOuNt=3\n", "ItemCount", "COUNT", "3"},
+        ReadCase{"trimmed", "  [ S ]  \n\t k \t=  v w \t\n", "S", "k", "v w"},
+        ReadCase{"doubleQuotes", "[S]\nk=\" v \"\n", "S", "k", " v "},
+        ReadCase{"singleQuotes", "[S]\nk='v'\n", "S", "k", "v"},
+        ReadCase{"unmatchedQuotes", "[S]\nk=\"v'\n", "S", "k", "\"v'"},
+        ReadCase{"loneQuote", "[S]\nk=\"\n", "S", "k", "\""},
+        ReadCase{"emptyValue", "[S]\nk=\n", "S", "k", ""},
+        ReadCase{"missingKey", "[S]\nother=1\n", "S", "k", std::nullopt},
+        ReadCase{"missingSection", "[T]\nk=1\n", "S", "k", std::nullopt},
+        ReadCase{"emptyFile", "", "S", "k", std::nullopt},
+        ReadCase{"firstKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "1"},
+        ReadCase{"firstSectionWins", "[S]\na=1\n[s]\nk=2\n", "S", "k", std::nullopt},
+        ReadCase{"keyBeforeAnySection", "k=1\n[S]\n", "S", "k", std::nullopt},
+        ReadCase{"commentIsNoKey", "[S]\n;k=1\n", "S", "k", std::nullopt},
+        ReadCase{"lineWithoutEqualsIsNoKey", "[S]\nk\n", "S", "k", std::nullopt},
+        ReadCase{"valueHoldsEquals", "[S]\nk=a=b\n", "S", "k", "a=b"},
+        ReadCase{"crlf", "[S]\r\nk=v\r\n", "S", "k", "v"},
+        ReadCase{"crOnly", "[S]\rk=v\r", "S", "k", "v"},
+        ReadCase{"mixedEndings", "[S]\r\na=1\rk=v\n", "S", "k", "v"},
+        ReadCase{"noFinalEnding", "[S]\nk=v", "S", "k", "v"},
+        ReadCase{"byteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
+        ReadCase{"sectionWithoutBracket", "[S\nk=v\n", "S", "k", "v"},
+        ReadCase{"nulInValue", std::string("[S]\nk=a\0b\n", 9), "S", "k", std::string("a\0b", 3)},
+        ReadCase{"valueCutTo1023", "[S]\nk=" + std::string(2000, 'x') + "\n", "S", "k",
+                 std::string(1023, 'x')}),
+    test::CaseName{});
+
+struct ApplyCase {
+    const char* name;
+    std::string original;
+    std::vector<Change> changes;
+    std::string expected;
+};
+
+class ProfileApplyTest : public testing::TestWithParam<ApplyCase> {};
+
+TEST_P(ProfileApplyTest, ChangesOnlyWhatItMust) {
+    const ApplyCase& c = GetParam();
+    EXPECT_EQ(ProfileFile::Apply(c.original, c.changes), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileApplyTest,
+    testing::Values(
+        ApplyCase{"newFile", "", {{"A", "k", "1"}, {"B", "x", "2"}, {"A", "j", "3"}},
+                  "[A]\nk=1\nj=3\n[B]\nx=2\n"},
+        ApplyCase{"replaceInPlaceKeepingSpelling",
+                  "; head\r\n[a]\r\n  KEY = old \r\nz=1\r\n",
+                  {{"A", "key", "new"}},
+                  "; head\r\n[a]\r\nKEY=new\r\nz=1\r\n"},
+        ApplyCase{"addAfterLastNonBlankLineOfSection",
+                  "[A]\nk=1\n; note\n\n\n[B]\nx=1\n",
+                  {{"A", "n", "2"}},
+                  "[A]\nk=1\n; note\nn=2\n\n\n[B]\nx=1\n"},
+        ApplyCase{"addSectionWithoutBlankLine", "[A]\nk=1\n\n", {{"B", "n", "2"}},
+                  "[A]\nk=1\n\n[B]\nn=2\n"},
+        ApplyCase{"lastLineWithoutEndingGetsOne", "[A]\nk=1", {{"A", "n", "2"}},
+                  "[A]\nk=1\nn=2\n"},
+        ApplyCase{"lastLineWithoutEndingBeforeNewSection", "[A]\nk=1", {{"B", "n", "2"}},
+                  "[A]\nk=1\n[B]\nn=2\n"},
+        ApplyCase{"replacedLastLineKeepsNoEnding", "[A]\nk=1", {{"A", "k", "2"}}, "[A]\nk=2"},
+        ApplyCase{"usesTheFilesLineEnding", "[A]\r\nk=1\r\n", {{"A", "n", "2"}, {"C", "c", "3"}},
+                  "[A]\r\nk=1\r\nn=2\r\n[C]\r\nc=3\r\n"},
+        ApplyCase{"crOnlyFile", "[A]\rk=1\r", {{"A", "n", "2"}}, "[A]\rk=1\rn=2\r"},
+        ApplyCase{"sameKeyTwiceInOneWrite", "[A]\n", {{"A", "n", "1"}, {"a", "N", "2"}},
+                  "[A]\nn=2\n"},
+        ApplyCase{"onlyFirstSectionIsWritten", "[A]\nk=1\n[A]\nk=2\n", {{"A", "k", "3"}},
+                  "[A]\nk=3\n[A]\nk=2\n"},
+        ApplyCase{"byteOrderMarkKept", "\xEF\xBB\xBF[A]\nk=1\n", {{"A", "k", "2"}},
+                  "\xEF\xBB\xBF[A]\nk=2\n"},
+        ApplyCase{"byteOrderMarkOnKeyLine", "\xEF\xBB\xBFk=1\n[A]\n", {{"A", "k", "2"}},
+                  "\xEF\xBB\xBFk=1\n[A]\nk=2\n"}),
+    test::CaseName{});
+
+TEST(ProfileFileTest, WriteThenLoadReadsBackAndKeepsForeignBytes) {
+    test::TempDir dir;
+    const std::string path = dir / "a.INI";
+    const std::string original = "; keep me\r\n[Other]\r\nx = 1 \r\n[S]\r\nk=old\r\n";
+    test::WriteBytes(path, original);
+    const std::vector<Change> changes{{"S", "k", "new"}, {"S", "m", "2"}};
+    ASSERT_TRUE(ProfileFile::Write(path, changes));
+    EXPECT_EQ(test::ReadBytes(path), "; keep me\r\n[Other]\r\nx = 1 \r\n[S]\r\nk=new\r\nm=2\r\n");
+    const ProfileFile file = ProfileFile::Load(path);
+    EXPECT_EQ(file.Get("s", "K"), "new");
+    EXPECT_EQ(file.Get("other", "x"), "1");
+}
+
+TEST(ProfileFileTest, LoadOfMissingFileOrFolderIsEmpty) {
+    test::TempDir dir;
+    EXPECT_FALSE(ProfileFile::Load(dir / "missing.INI").Get("S", "k"));
+    EXPECT_FALSE(ProfileFile::Load(dir.path().string()).Get("S", "k"));
+}
+
+TEST(ProfileFileTest, RefusedWriteLeavesTheOldBytes) {
+    test::TempDir dir;
+    const std::string path = dir / "ro.INI";
+    test::WriteBytes(path, "[S]\nk=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::vector<Change> changes{{"S", "k", "2"}};
+    EXPECT_FALSE(ProfileFile::Write(path, changes));
+    EXPECT_EQ(test::ReadBytes(path), "[S]\nk=1\n");
+}
+
+} // namespace
+} // namespace zolt
