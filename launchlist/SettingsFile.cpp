@@ -102,7 +102,7 @@ std::vector<std::string> SettingsFile::ReadIni(std::int32_t count) const {
     const ProfileFile file = ProfileFile::Load(path_);
     // One walk over the section instead of a lookup per key; the first key of
     // a name counts, as it would for a lookup.
-    const auto size = static_cast<std::size_t>(count);
+    const auto size = static_cast<std::size_t>(std::min(count, kMaxEntries));
     std::vector<std::optional<std::string_view>> found;
     for (const ProfileFile::Key& key : file.Keys(kItemSection)) {
         const auto index = FileKeyIndex(key.name);
@@ -129,6 +129,11 @@ std::vector<std::string> SettingsFile::ReadIni(std::int32_t count) const {
 }
 
 void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
+    for (const std::string& entry : list) {
+        if (entry.find_first_of("\r\n") != std::string::npos) {
+            throw Error(WriteRefusedMessage(path_));
+        }
+    }
     std::vector<ProfileFile::Change> changes;
     changes.reserve(list.size() + 1);
     changes.push_back(

@@ -149,14 +149,28 @@ TEST_F(SettingsFileTest, WriteKeepsForeignLinesCommentsAndCrlf) {
 TEST_F(SettingsFileTest, RefusedWriteRaisesTheMessageAndKeepsTheOldBytes) {
     const std::string original = "[ItemCount]\nCount=1\n[Item]\nFile0=a\n";
     test::WriteBytes(path, original);
+    const auto expectRefused = [&](const std::vector<std::string>& list) {
+        try {
+            settings.WriteIni(list);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), path + " に書き込めません");
+        }
+        EXPECT_EQ(test::ReadBytes(path), original);
+    };
+    // A line break would turn one entry into a shorter one plus a stray line.
+    expectRefused({"b", "/tmp/x\n/tmp/evil"});
+    expectRefused({"/tmp/x\r"});
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    try {
-        settings.WriteIni({"b", "c"});
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), path + " に書き込めません");
-    }
-    EXPECT_EQ(test::ReadBytes(path), original);
+    expectRefused({"b", "c"});
+}
+
+TEST_F(SettingsFileTest, HugeCountReadsAtMostTheCap) {
+    test::WriteBytes(path, "[ItemCount]\nCount=2147483647\n[Item]\nFile0=a\nFile1=b\n");
+    const auto entries = settings.ReadIni(settings.ReadCount());
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(SettingsFile::kMaxEntries));
+    EXPECT_EQ(entries.front(), "a");
+    EXPECT_EQ(entries.back(), "b");
 }
 
 } // namespace
