@@ -73,7 +73,7 @@ std::optional<std::string> FollowLinks(std::string path) {
             return std::nullopt;
         }
         std::string link(buf.data(), static_cast<std::size_t>(n));
-        path = link.starts_with('/') ? link : DirName(path) + "/" + link;
+        path = link.starts_with('/') ? link : DirName(path).append("/").append(link);
     }
     return std::nullopt;
 }
@@ -87,7 +87,9 @@ std::string TempName(const std::string& target) {
     for (auto v = rng(); suffix.size() < 12; v >>= 4) {
         suffix += hex[v & 15];
     }
-    return DirName(target) + "/." + base + "." + suffix + ".tmp";
+    std::string name = DirName(target);
+    name.append("/.").append(base).append(".").append(suffix).append(".tmp");
+    return name;
 }
 
 bool RewriteInPlace(const std::string& target, std::string_view bytes) {
