@@ -93,8 +93,8 @@ std::string TempName(const std::string& target) {
 bool RewriteInPlace(const std::string& target, std::string_view bytes) {
     Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     return fd.ok() && WriteAll(fd.get(), bytes) &&
-           ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 &&
-           ::fsync(fd.get()) == 0 && fd.Close();
+           ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd.get()) == 0 &&
+           fd.Close();
 }
 
 } // namespace
@@ -163,10 +163,9 @@ bool AtomicFile::Replace(const std::string& path, std::string_view bytes) {
         // Best effort: the owner can only be kept where we may give files away.
         (void)::fchown(fd.get(), st.st_uid, st.st_gid);
     }
-    const bool written = WriteAll(fd.get(), bytes) &&
-                         (!exists || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
-                         ::fsync(fd.get()) == 0 && fd.Close() &&
-                         ::rename(temp.c_str(), target->c_str()) == 0;
+    const bool written =
+        WriteAll(fd.get(), bytes) && (!exists || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
+        ::fsync(fd.get()) == 0 && fd.Close() && ::rename(temp.c_str(), target->c_str()) == 0;
     if (!written) {
         ::unlink(temp.c_str());
         return false;

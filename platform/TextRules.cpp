@@ -38,9 +38,13 @@ TextRules TextRules::Host() {
     return TextRules("/", codeset != nullptr && IsShiftJisCharset(codeset));
 }
 
-TextRules TextRules::Windows932() { return TextRules("\\:", true); }
+TextRules TextRules::Windows932() {
+    return TextRules("\\:", true);
+}
 
-TextRules TextRules::Posix() { return TextRules("/", false); }
+TextRules TextRules::Posix() {
+    return TextRules("/", false);
+}
 
 std::string CutTo255(std::string_view text) {
     return std::string(text.substr(0, std::min(text.size(), kMaxPathBytes)));
