@@ -216,6 +216,19 @@ TEST(SpawnLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// execvp and system() would hand a file without "#!" to the shell.
+TEST(SpawnLauncherShellTest, AnExecutableWithoutInterpreterLineIsNotGivenToAShell) {
+    test::TempDir dir;
+    const std::string commands = dir / "commands";
+    test::WriteBytes(commands, "touch '" + (dir / "pwned") + "'\n");
+    ASSERT_EQ(::chmod(commands.c_str(), 0755), 0);
+    SpawnLauncher launcher;
+    launcher.Start(commands.c_str());
+    launcher.Start(("\"" + commands + "\" argument").c_str());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+}
+
 TEST(SpawnLauncherLifetimeTest, LinesThatStartNothingAreIgnored) {
     SpawnLauncher launcher;
     for (const char* line : {"", "   ", "\"\" x", "/nonexistent/zolt-no-such-program with args",
