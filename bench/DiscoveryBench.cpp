@@ -57,7 +57,8 @@ const test::TempDir& Tree() {
     return tree;
 }
 
-constexpr std::size_t kExpected = kLevel1 * (kLevel2 * kFiles / 2 + kLevel1Files / 2);
+constexpr auto kExpected =
+    static_cast<std::size_t>(kLevel1 * (kLevel2 * kFiles / 2 + kLevel1Files / 2));
 
 void BM_FindExecutables(benchmark::State& state) {
     const std::string root = Tree().path().string() + "/";

@@ -90,7 +90,7 @@ public:
 
     [[nodiscard]] std::string Out(const char* name) const { return out + "/" + name; }
     [[nodiscard]] std::string Read(const char* name) const { return test::ReadBytes(Out(name)); }
-    [[nodiscard]] pid_t Pid() const { return std::atoi(Read("runs").c_str()); }
+    [[nodiscard]] pid_t Pid() const { return std::stoi(Read("runs")); }
 
     test::TempDir dir;
     std::string out = dir / "out";
