@@ -1,10 +1,13 @@
 #include "SettingsFile.hpp"
 
+#include "AsciiCase.hpp"
 #include "Error.hpp"
 #include "ProfileFile.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 
 namespace zolt {
 
@@ -14,7 +17,26 @@ constexpr std::string_view kCountSection = "ItemCount";
 constexpr std::string_view kCountKey = "Count";
 constexpr std::string_view kItemSection = "Item";
 
-std::string FileKey(std::size_t i) { return "File" + std::to_string(i); }
+std::string FileKey(std::size_t i) {
+    return "File" + std::to_string(i);
+}
+
+// i for a key name that a lookup of FileKey(i) would match ("file12", not "File012").
+std::optional<std::size_t> FileKeyIndex(std::string_view name) {
+    if (name.size() < 5 || !AsciiEqualIgnoringCase(name.substr(0, 4), "File")) {
+        return std::nullopt;
+    }
+    const std::string_view digits = name.substr(4);
+    if (digits.size() > 1 && digits.front() == '0') {
+        return std::nullopt;
+    }
+    std::size_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc{} || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 } // namespace
 
@@ -22,8 +44,8 @@ std::string SettingsFile::IniFileName(std::string_view executablePath, const Tex
     std::size_t lastSeparator = std::string_view::npos;
     rules.ForEachSeparator(executablePath, [&](std::size_t i) { lastSeparator = i; });
     const std::size_t dot = executablePath.rfind('.');
-    const bool hasExtension =
-        dot != std::string_view::npos && (lastSeparator == std::string_view::npos || dot > lastSeparator);
+    const bool hasExtension = dot != std::string_view::npos &&
+                              (lastSeparator == std::string_view::npos || dot > lastSeparator);
     std::string path(hasExtension ? executablePath.substr(0, dot) : executablePath);
     path += ".INI";
     return CutTo255(path);
@@ -78,20 +100,44 @@ std::vector<std::string> SettingsFile::ReadIni(std::int32_t count) const {
         return entries;
     }
     const ProfileFile file = ProfileFile::Load(path_);
-    std::string previous;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const auto value = file.Get(kItemSection, FileKey(static_cast<std::size_t>(i)));
-        std::string entry = value ? CutTo255(*value) : previous;
-        previous = entry;
-        entries.push_back(std::move(entry));
+    // One walk over the section instead of a lookup per key; the first key of
+    // a name counts, as it would for a lookup.
+    const auto size = static_cast<std::size_t>(std::min(count, kMaxEntries));
+    std::vector<std::optional<std::string_view>> found;
+    for (const ProfileFile::Key& key : file.Keys(kItemSection)) {
+        const auto index = FileKeyIndex(key.name);
+        if (!index || *index >= size) {
+            continue;
+        }
+        if (*index >= found.size()) {
+            found.resize(*index + 1);
+        }
+        if (!found[*index]) {
+            found[*index] = key.value;
+        }
+    }
+    entries.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i < found.size() && found[i]) {
+            entries.push_back(CutTo255(*found[i]));
+        } else {
+            // A missing key repeats the entry before it.
+            entries.push_back(i == 0 ? std::string{} : entries.back());
+        }
     }
     return entries;
 }
 
 void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
+    for (const std::string& entry : list) {
+        if (entry.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            throw Error(WriteRefusedMessage(path_));
+        }
+    }
     std::vector<ProfileFile::Change> changes;
     changes.reserve(list.size() + 1);
-    changes.push_back({std::string(kCountSection), std::string(kCountKey), std::to_string(list.size())});
+    changes.push_back(
+        {std::string(kCountSection), std::string(kCountKey), std::to_string(list.size())});
     for (std::size_t i = 0; i < list.size(); ++i) {
         changes.push_back({std::string(kItemSection), FileKey(i), list[i]});
     }
@@ -100,6 +146,8 @@ void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
     }
 }
 
-std::string WriteRefusedMessage(const std::string& path) { return path + " に書き込めません"; }
+std::string WriteRefusedMessage(const std::string& path) {
+    return path + " に書き込めません";
+}
 
 } // namespace zolt

@@ -39,15 +39,21 @@ public:
     // ItemCount/Count; 0 for a missing or unreadable file, section or key.
     [[nodiscard]] std::int32_t ReadCount() const;
 
+    // At most this many entries are read, whatever the count says: a hand-made
+    // Count=2147483647 would otherwise fill memory with copies of the last entry.
+    static constexpr std::int32_t kMaxEntries = 1'000'000;
+
     // File0 .. File(count-1) of section Item in order, each cut to 255 bytes.
     // A missing key repeats the entry before it (an empty entry for File0).
-    // Nothing for count <= 0. Reading never fails.
+    // Nothing for count <= 0; at most kMaxEntries. Reading never fails.
     [[nodiscard]] std::vector<std::string> ReadIni(std::int32_t count) const;
 
     // Writes Count = list size, then File0 .. File(size-1) in list order, in one
     // replacement of the file. Keys past the new count stay; all other lines
     // stay byte for byte. Throws Error("<path> に書き込めません") when the write
-    // is refused; the old file is then exactly as it was.
+    // is refused, or when an entry holds a line break or a NUL byte (it would
+    // read back as a shorter entry, and a different program would start); the
+    // old file is then exactly as it was.
     void WriteIni(const std::vector<std::string>& list) const;
 
 private:

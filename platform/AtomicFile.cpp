@@ -73,7 +73,7 @@ std::optional<std::string> FollowLinks(std::string path) {
             return std::nullopt;
         }
         std::string link(buf.data(), static_cast<std::size_t>(n));
-        path = link.starts_with('/') ? link : DirName(path) + "/" + link;
+        path = link.starts_with('/') ? link : DirName(path).append("/").append(link);
     }
     return std::nullopt;
 }
@@ -87,14 +87,16 @@ std::string TempName(const std::string& target) {
     for (auto v = rng(); suffix.size() < 12; v >>= 4) {
         suffix += hex[v & 15];
     }
-    return DirName(target) + "/." + base + "." + suffix + ".tmp";
+    std::string name = DirName(target);
+    name.append("/.").append(base).append(".").append(suffix).append(".tmp");
+    return name;
 }
 
 bool RewriteInPlace(const std::string& target, std::string_view bytes) {
     Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     return fd.ok() && WriteAll(fd.get(), bytes) &&
-           ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 &&
-           ::fsync(fd.get()) == 0 && fd.Close();
+           ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd.get()) == 0 &&
+           fd.Close();
 }
 
 } // namespace
@@ -163,10 +165,9 @@ bool AtomicFile::Replace(const std::string& path, std::string_view bytes) {
         // Best effort: the owner can only be kept where we may give files away.
         (void)::fchown(fd.get(), st.st_uid, st.st_gid);
     }
-    const bool written = WriteAll(fd.get(), bytes) &&
-                         (!exists || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
-                         ::fsync(fd.get()) == 0 && fd.Close() &&
-                         ::rename(temp.c_str(), target->c_str()) == 0;
+    const bool written =
+        WriteAll(fd.get(), bytes) && (!exists || ::fchmod(fd.get(), st.st_mode & 07777) == 0) &&
+        ::fsync(fd.get()) == 0 && fd.Close() && ::rename(temp.c_str(), target->c_str()) == 0;
     if (!written) {
         ::unlink(temp.c_str());
         return false;

@@ -37,8 +37,8 @@ public:
 class DirectoryEnumerator {
 public:
     virtual ~DirectoryEnumerator() = default;
-    [[nodiscard]] virtual std::unique_ptr<DirectoryEnumeration> Open(std::string_view pattern,
-                                                                     std::uint32_t accepted) const = 0;
+    [[nodiscard]] virtual std::unique_ptr<DirectoryEnumeration>
+    Open(std::string_view pattern, std::uint32_t accepted) const = 0;
 };
 
 } // namespace zolt

@@ -1,7 +1,9 @@
 #include "ProfileFile.hpp"
 
+#include "AsciiCase.hpp"
 #include "AtomicFile.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace zolt {
@@ -10,7 +12,9 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) {
@@ -20,16 +24,6 @@ std::string_view Trim(std::string_view s) {
         s.remove_suffix(1);
     }
     return s;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
 }
 
 struct Line {
@@ -90,7 +84,9 @@ Parsed Classify(std::string_view content) {
     }
     p.kind = LineKind::Key;
     p.name = Trim(content.substr(0, eq));
-    std::string_view value = Trim(content.substr(eq + 1));
+    // A value is text: a NUL byte ends it, as it ends the string a reader hands on.
+    std::string_view value = content.substr(eq + 1);
+    value = Trim(value.substr(0, value.find('\0')));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
@@ -115,31 +111,42 @@ ProfileFile ProfileFile::Load(const std::string& path) {
 
 ProfileFile ProfileFile::Parse(std::string_view bytes) {
     ProfileFile file;
-    bytes = StripBom(bytes);
-    Section* current = nullptr; // null: before any section, or inside a repeated one
-    for (const Line& line : SplitLines(bytes)) {
-        const Parsed p = Classify(bytes.substr(line.begin, line.contentEnd - line.begin));
+    file.bytes_ = std::make_unique<const std::string>(StripBom(bytes));
+    const std::string_view text = *file.bytes_;
+    bool counted = false; // keys before any section, or in a repeated one, are unreachable
+    for (const Line& line : SplitLines(text)) {
+        const Parsed p = Classify(text.substr(line.begin, line.contentEnd - line.begin));
+        const auto keyCount = static_cast<std::uint32_t>(file.keys_.size());
         if (p.kind == LineKind::Section) {
-            auto [it, added] = file.sections_.try_emplace(Lower(p.name));
-            current = added ? &it->second : nullptr;
-        } else if (p.kind == LineKind::Key && current != nullptr) {
-            current->try_emplace(Lower(p.name), p.value.substr(0, kMaxValueBytes));
+            const auto index = static_cast<std::uint32_t>(file.ranges_.size());
+            counted = file.sections_.Insert(NameTable::kNoScope, p.name, index).second;
+            if (counted) {
+                file.ranges_.push_back({keyCount, keyCount});
+            }
+        } else if (p.kind == LineKind::Key && counted) {
+            file.keys_.push_back({p.name, p.value.substr(0, kMaxValueBytes)});
+            file.ranges_.back().end = keyCount + 1;
         }
     }
     return file;
 }
 
-std::optional<std::string> ProfileFile::Get(std::string_view section,
-                                            std::string_view key) const {
-    const auto s = sections_.find(Lower(section));
-    if (s == sections_.end()) {
-        return std::nullopt;
+std::span<const ProfileFile::Key> ProfileFile::Keys(std::string_view section) const {
+    const auto index = sections_.Find(NameTable::kNoScope, section);
+    if (!index) {
+        return {};
     }
-    const auto k = s->second.find(Lower(key));
-    if (k == s->second.end()) {
-        return std::nullopt;
+    const Range range = ranges_[*index];
+    return std::span(keys_).subspan(range.begin, range.end - range.begin);
+}
+
+std::optional<std::string> ProfileFile::Get(std::string_view section, std::string_view key) const {
+    for (const Key& k : Keys(section)) {
+        if (AsciiEqualIgnoringCase(k.name, key)) {
+            return std::string(k.value);
+        }
     }
-    return k->second;
+    return std::nullopt;
 }
 
 namespace {
@@ -147,19 +154,18 @@ namespace {
 // Where a key's line is: an existing line, or a line this write adds.
 struct KeySlot {
     bool added;
-    std::size_t line;  // existing line index (added: the line it follows, or the new section)
-    std::size_t index; // added: position in that list
-    std::string name;  // the key's spelling to write
+    std::size_t line;      // existing line index (added: the line it follows, or the new section)
+    std::size_t index;     // added: position in that list
+    std::string_view name; // the key's spelling to write
 };
 
 struct SectionSlot {
     bool added;
     std::size_t index; // existing: last non-blank line; added: index into newSections
-    std::unordered_map<std::string, KeySlot> keys;
 };
 
 struct NewSection {
-    std::string name;
+    std::string_view name;
     std::vector<std::string> lines;
 };
 
@@ -182,20 +188,28 @@ std::string ProfileFile::Apply(std::string_view original, std::span<const Change
     const std::string_view eol = FirstLineEnding(original);
     const std::size_t bom = original.starts_with(kBom) ? kBom.size() : 0;
 
-    std::unordered_map<std::string, SectionSlot> sections;
+    // (kNoScope, section) -> index into sectionSlots; (section, key) -> index into keySlots.
+    NameTable names(lines.size() + changes.size());
+    std::vector<SectionSlot> sectionSlots;
+    std::vector<KeySlot> keySlots;
     {
-        SectionSlot* current = nullptr;
+        std::uint32_t current = NameTable::kNoScope;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::size_t begin = i == 0 ? std::min(bom, lines[i].contentEnd) : lines[i].begin;
             const Parsed p = Classify(original.substr(begin, lines[i].contentEnd - begin));
             if (p.kind == LineKind::Section) {
-                auto [it, added] = sections.try_emplace(Lower(p.name), SectionSlot{false, i, {}});
-                current = added ? &it->second : nullptr;
-            } else if (current != nullptr && p.kind != LineKind::Blank) {
-                current->index = i;
-                if (p.kind == LineKind::Key) {
-                    current->keys.try_emplace(Lower(p.name),
-                                              KeySlot{false, i, 0, std::string(p.name)});
+                const auto id = static_cast<std::uint32_t>(sectionSlots.size());
+                current =
+                    names.Insert(NameTable::kNoScope, p.name, id).second ? id : NameTable::kNoScope;
+                if (current != NameTable::kNoScope) {
+                    sectionSlots.push_back({false, i});
+                }
+            } else if (current != NameTable::kNoScope && p.kind != LineKind::Blank) {
+                sectionSlots[current].index = i;
+                if (p.kind == LineKind::Key &&
+                    names.Insert(current, p.name, static_cast<std::uint32_t>(keySlots.size()))
+                        .second) {
+                    keySlots.push_back({false, i, 0, p.name});
                 }
             }
         }
@@ -206,21 +220,25 @@ std::string ProfileFile::Apply(std::string_view original, std::span<const Change
     std::vector<NewSection> newSections;
 
     for (const Change& change : changes) {
-        auto [sit, sectionAdded] = sections.try_emplace(Lower(change.section));
-        SectionSlot& section = sit->second;
+        const auto [sectionId, sectionAdded] = names.Insert(
+            NameTable::kNoScope, change.section, static_cast<std::uint32_t>(sectionSlots.size()));
         if (sectionAdded) {
-            section = SectionSlot{true, newSections.size(), {}};
+            sectionSlots.push_back({true, newSections.size()});
             newSections.push_back({change.section, {}});
         }
-        auto [kit, keyAdded] = section.keys.try_emplace(Lower(change.key));
-        KeySlot& slot = kit->second;
+        const SectionSlot section = sectionSlots[sectionId];
+        const auto [keyId, keyAdded] =
+            names.Insert(sectionId, change.key, static_cast<std::uint32_t>(keySlots.size()));
         if (keyAdded) {
-            auto& list = section.added ? newSections[section.index].lines
-                                       : insertedAfter[section.index];
-            slot = KeySlot{true, section.index, list.size(), change.key};
+            auto& list =
+                section.added ? newSections[section.index].lines : insertedAfter[section.index];
+            keySlots.push_back({true, section.index, list.size(), change.key});
             list.emplace_back();
         }
-        std::string text = slot.name + "=" + change.value;
+        const KeySlot& slot = keySlots[keyId];
+        std::string text;
+        text.reserve(slot.name.size() + 1 + change.value.size());
+        text.append(slot.name).append("=").append(change.value);
         if (!slot.added) {
             replaced[slot.line] = std::move(text);
         } else if (section.added) {
@@ -241,7 +259,8 @@ std::string ProfileFile::Apply(std::string_view original, std::span<const Change
         } else {
             out.append(original.substr(line.begin, line.contentEnd - line.begin));
         }
-        const std::string_view ending = original.substr(line.contentEnd, line.end - line.contentEnd);
+        const std::string_view ending =
+            original.substr(line.contentEnd, line.end - line.contentEnd);
         out.append(ending);
         if (!insertedAfter[i].empty()) {
             if (ending.empty()) {

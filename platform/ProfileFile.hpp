@@ -1,10 +1,13 @@
 #pragma once
 
+#include "NameTable.hpp"
+
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace zolt {
 
@@ -16,7 +19,7 @@ namespace zolt {
 // are skipped. "[name]" starts a section (the name runs to the last "]", or to
 // the end of the line without one). A line starting with ";" is a comment. A
 // line with "=" is a key: its name before the first "=", its value after it,
-// both trimmed of blanks at both ends; a value wrapped in a matching pair of
+// both trimmed of blanks at both ends (a NUL byte ends a value); a value wrapped in a matching pair of
 // double or single quotes loses them. Any other line is no key. Section and key
 // names match without regard to ASCII case; the first matching section and the
 // first matching key in it win. At most kMaxValueBytes of a value arrive.
@@ -34,10 +37,21 @@ public:
     [[nodiscard]] static ProfileFile Load(const std::string& path);
     [[nodiscard]] static ProfileFile Parse(std::string_view bytes);
 
+    struct Key {
+        std::string_view name;  // trimmed
+        std::string_view value; // trimmed, unquoted, at most kMaxValueBytes
+    };
+
     // The value, or nothing when the section or the key is missing. A key
-    // present with an empty value gives an empty value.
+    // present with an empty value gives an empty value. Scans the section: for
+    // many keys of one section, walk Keys() once instead.
     [[nodiscard]] std::optional<std::string> Get(std::string_view section,
                                                  std::string_view key) const;
+
+    // The keys of the first section of that name, in file order, repeated
+    // names included (the first of them is the one that counts). The views
+    // live as long as this object.
+    [[nodiscard]] std::span<const Key> Keys(std::string_view section) const;
 
     // The new bytes of a file holding original once changes are applied in
     // order: an existing key's line becomes key=value where it stands (its line
@@ -55,8 +69,15 @@ public:
     [[nodiscard]] static bool Write(const std::string& path, std::span<const Change> changes);
 
 private:
-    using Section = std::unordered_map<std::string, std::string>;
-    std::unordered_map<std::string, Section> sections_;
+    struct Range {
+        std::uint32_t begin;
+        std::uint32_t end;
+    };
+
+    std::unique_ptr<const std::string> bytes_; // the views below point into it
+    NameTable sections_;                       // section name -> index into ranges_
+    std::vector<Range> ranges_;
+    std::vector<Key> keys_; // every key of every counted section, in file order
 };
 
 } // namespace zolt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <langinfo.h>
+#include <locale.h>
 
 namespace zolt {
 
@@ -34,13 +35,25 @@ TextRules::TextRules(std::string_view separators, bool cp932Lead)
 }
 
 TextRules TextRules::Host() {
-    const char* codeset = nl_langinfo(CODESET);
-    return TextRules("/", codeset != nullptr && IsShiftJisCharset(codeset));
+    // The user's locale from the environment, whether or not the program has
+    // called setlocale yet.
+    const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", locale_t{});
+    if (locale == locale_t{}) {
+        return Posix();
+    }
+    const char* codeset = ::nl_langinfo_l(CODESET, locale);
+    const bool shiftJis = codeset != nullptr && IsShiftJisCharset(codeset);
+    ::freelocale(locale);
+    return TextRules("/", shiftJis);
 }
 
-TextRules TextRules::Windows932() { return TextRules("\\:", true); }
+TextRules TextRules::Windows932() {
+    return TextRules("\\:", true);
+}
 
-TextRules TextRules::Posix() { return TextRules("/", false); }
+TextRules TextRules::Posix() {
+    return TextRules("/", false);
+}
 
 std::string CutTo255(std::string_view text) {
     return std::string(text.substr(0, std::min(text.size(), kMaxPathBytes)));

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace zolt {
@@ -18,6 +19,9 @@ struct IniNameCase {
     const char* executable;
     const char* expected;
     bool windows;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const IniNameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IniFileNameTest : public testing::TestWithParam<IniNameCase> {};
@@ -38,8 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
                     IniNameCase{"windowsKanjiAfterDot", "C:\\X.\x95\x5C", "C:\\X.INI", true},
                     IniNameCase{"posixNoExtension", "/opt/zolt/zolt", "/opt/zolt/zolt.INI", false},
                     IniNameCase{"posixDotInFolder", "/opt/v1.0/zolt", "/opt/v1.0/zolt.INI", false},
-                    IniNameCase{"posixHiddenFolder", "/home/u/.local/bin/zolt", "/home/u/.local/bin/zolt.INI", false},
-                    IniNameCase{"posixExtension", "/opt/zolt/zolt.bin", "/opt/zolt/zolt.INI", false}),
+                    IniNameCase{"posixHiddenFolder", "/home/u/.local/bin/zolt",
+                                "/home/u/.local/bin/zolt.INI", false},
+                    IniNameCase{"posixExtension", "/opt/zolt/zolt.bin", "/opt/zolt/zolt.INI",
+                                false}),
     test::CaseName{});
 
 TEST(IniFileNameTest, CutsTo255Bytes) {
@@ -49,12 +55,18 @@ TEST(IniFileNameTest, CutsTo255Bytes) {
 
 TEST(ParseCountTest, ReadsDecimalAndHexadecimal) {
     const std::vector<std::pair<std::string, std::int32_t>> cases{
-        {"0", 0},          {"2", 2},          {"-3", -3},       {"+7", 7},
-        {"0x1A", 26},      {"0X1a", 26},      {"$1A", 26},      {"$7fffffff", 2147483647},
-        {"$FFFFFFFF", -1}, {"abc", 0},        {"", 0},          {"0x", 0},
-        {"$", 0},          {"12abc", 0},      {" 1", 0},        {"2147483647", 2147483647},
-        {"2147483648", 0}, {"-2147483648", INT32_MIN},          {"$100000000", 0},
-        {"0x-1", 0},       {"+-1", 0},        {"010", 10},      {"1.5", 0}};
+        {"0", 0},          {"2", 2},
+        {"-3", -3},        {"+7", 7},
+        {"0x1A", 26},      {"0X1a", 26},
+        {"$1A", 26},       {"$7fffffff", 2147483647},
+        {"$FFFFFFFF", -1}, {"abc", 0},
+        {"", 0},           {"0x", 0},
+        {"$", 0},          {"12abc", 0},
+        {" 1", 0},         {"2147483647", 2147483647},
+        {"2147483648", 0}, {"-2147483648", INT32_MIN},
+        {"$100000000", 0}, {"0x-1", 0},
+        {"+-1", 0},        {"010", 10},
+        {"1.5", 0}};
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(SettingsFile::ParseCount(text), expected) << text;
     }
@@ -91,6 +103,15 @@ TEST_F(SettingsFileTest, MissingKeyRepeatsThePreviousEntryButEmptyValueDoesNot) 
     EXPECT_THAT(settings.ReadIni(settings.ReadCount()), ElementsAre("a", "a", "c", "", ""));
 }
 
+TEST_F(SettingsFileTest, KeysMatchByWholeNameIgnoringCase) {
+    // "File01" is not File1; the first of two spellings of one key wins.
+    test::WriteBytes(path, "[item]\nFILE0=a\nFile01=x\nfile1=b\nFile1=y\nFile2=c\n");
+    EXPECT_THAT(settings.ReadIni(3), ElementsAre("a", "b", "c"));
+    settings.WriteIni({"p", "q"});
+    EXPECT_EQ(test::ReadBytes(path),
+              "[item]\nFILE0=p\nFile01=x\nfile1=q\nFile1=y\nFile2=c\n[ItemCount]\nCount=2\n");
+}
+
 TEST_F(SettingsFileTest, EntriesAreCutTo255Bytes) {
     test::WriteBytes(path, "[Item]\nFile0=" + std::string(300, 'x') + "\n");
     EXPECT_THAT(settings.ReadIni(1), ElementsAre(std::string(255, 'x')));
@@ -124,21 +145,37 @@ TEST_F(SettingsFileTest, WriteKeepsForeignLinesCommentsAndCrlf) {
                                  "[Mine]\r\nx=1\r\n";
     test::WriteBytes(path, original);
     settings.WriteIni({"new", "two"});
-    EXPECT_EQ(test::ReadBytes(path), "; my list\r\n[Item]\r\nFile0=new\r\nNote = keep\r\n"
-                                     "File1=two\r\n\r\n[Mine]\r\nx=1\r\n[ItemCount]\r\nCount=2\r\n");
+    EXPECT_EQ(test::ReadBytes(path),
+              "; my list\r\n[Item]\r\nFile0=new\r\nNote = keep\r\n"
+              "File1=two\r\n\r\n[Mine]\r\nx=1\r\n[ItemCount]\r\nCount=2\r\n");
 }
 
 TEST_F(SettingsFileTest, RefusedWriteRaisesTheMessageAndKeepsTheOldBytes) {
     const std::string original = "[ItemCount]\nCount=1\n[Item]\nFile0=a\n";
     test::WriteBytes(path, original);
+    const auto expectRefused = [&](const std::vector<std::string>& list) {
+        try {
+            settings.WriteIni(list);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), path + " に書き込めません");
+        }
+        EXPECT_EQ(test::ReadBytes(path), original);
+    };
+    // A line break would turn one entry into a shorter one plus a stray line.
+    expectRefused({"b", "/tmp/x\n/tmp/evil"});
+    expectRefused({"/tmp/x\r"});
+    expectRefused({std::string("/tmp/x\0y", 8)});
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    try {
-        settings.WriteIni({"b", "c"});
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), path + " に書き込めません");
-    }
-    EXPECT_EQ(test::ReadBytes(path), original);
+    expectRefused({"b", "c"});
+}
+
+TEST_F(SettingsFileTest, HugeCountReadsAtMostTheCap) {
+    test::WriteBytes(path, "[ItemCount]\nCount=2147483647\n[Item]\nFile0=a\nFile1=b\n");
+    const auto entries = settings.ReadIni(settings.ReadCount());
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(SettingsFile::kMaxEntries));
+    EXPECT_EQ(entries.front(), "a");
+    EXPECT_EQ(entries.back(), "b");
 }
 
 } // namespace
