@@ -2,7 +2,9 @@
 # Start-up of zolt against a minimal Qt program that shows the same frameless
 # 354x93 window, under a private Xvfb (or $ZOLT_TEST_DISPLAY):
 #   (a) exec -> the drawn program started (zolt only: a marker stamps the time)
-#   (b) exec -> the 354x93 window mapped (an X event watcher stamps the time)
+#   (b) exec -> the 354x93 window mapped (an X event watcher stamps the time),
+#       for zolt starting the marker (a bash script, whose own start competes
+#       for the CPU) and for zolt starting /bin/true (zolt's own cost)
 #   peak memory (maximum resident set, /usr/bin/time)
 # Medians over RUNS alternating runs of each program.
 #
@@ -44,6 +46,9 @@ cp "$zolt_bin" "$work/app/zolt"
 printf '#!/bin/bash\necho "$EPOCHREALTIME" >"%s"\n' "$work/marker.t" >"$work/app/marker"
 chmod +x "$work/app/marker"
 printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/app/marker" >"$work/app/zolt.INI"
+mkdir "$work/quiet"
+cp "$zolt_bin" "$work/quiet/zolt"
+printf '[ItemCount]\nCount=1\n[Item]\nFile0=/bin/true\n' >"$work/quiet/zolt.INI"
 
 declare -A started mapped rss
 # run KIND BINARY: appends this run's figures to the KIND lists.
@@ -73,15 +78,18 @@ median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 }
 
 # One warm-up run each fills the page cache; then alternate.
 run zolt "$work/app/zolt"
+run quiet "$work/quiet/zolt"
 run minimal "$minimal_bin"
 started=() mapped=() rss=()
 for _ in $(seq "$runs"); do
     run zolt "$work/app/zolt"
+    run quiet "$work/quiet/zolt"
     run minimal "$minimal_bin"
 done
 
 za=$(median "${started[zolt]}")
 zb=$(median "${mapped[zolt]}")
+qb=$(median "${mapped[quiet]}")
 mb=$(median "${mapped[minimal]}")
 zr=$(median "${rss[zolt]}")
 mr=$(median "${rss[minimal]}")
@@ -92,5 +100,7 @@ echo "Start-up, median of $runs runs each (display $DISPLAY):"
 printf '  (a) exec -> drawn program started: zolt %s ms\n' "$za"
 printf '  (b) exec -> window mapped:         zolt %s ms, minimal %s ms, ratio %s, %s\n' \
     "$zb" "$mb" "$(ratio "$zb" "$mb")" "$(verdict "$(ratio "$zb" "$mb")")"
+printf '      zolt starting /bin/true:       zolt %s ms, minimal %s ms, ratio %s, %s\n' \
+    "$qb" "$mb" "$(ratio "$qb" "$mb")" "$(verdict "$(ratio "$qb" "$mb")")"
 printf '  peak memory (max RSS):             zolt %s KiB, minimal %s KiB, ratio %s, %s\n' \
     "$zr" "$mr" "$(ratio "$zr" "$mr")" "$(verdict "$(ratio "$zr" "$mr")")"
