@@ -23,7 +23,7 @@ here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 zolt_pid=""
 cleanup() {
-    [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
+    if [ -n "$zolt_pid" ]; then kill "$zolt_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT

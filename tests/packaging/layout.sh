@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Shared by the packaging tests: what an install of Zolt holds, and small checks.
 # Source it after setting app_id.
+: "${app_id:?set app_id before sourcing layout.sh}"
 
 fail() {
     echo "FAIL: $*" >&2
