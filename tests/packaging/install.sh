@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The per-user install: cmake --install from a build into a temporary prefix.
+#
+#   install.sh BUILD_DIR CASE APP_ID VERSION
+#
+# CASE "user_install": the prefix holds the binary, desktop entry, icons and
+# metainfo and nothing else, the install manifest lists them, and the installed
+# binary keeps its list in bin/zolt.INI: it starts the marker listed there.
+# CASE "desktop_entry": desktop-file-validate passes and the entry has the
+# expected keys, with Exec naming the installed binary however odd its path.
+# CASE "metainfo": appstreamcli validates the metainfo and the installed tree,
+# and the release is VERSION.
+set -euo pipefail
+
+build=$(realpath "$1")
+case_name=$2
+app_id=$3
+version=$4
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=layout.sh
+. "$here/layout.sh"
+
+work=$(mktemp -d)
+zolt_pid=""
+cleanup() {
+    if [ -n "$zolt_pid" ]; then kill "$zolt_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+install_to() {
+    cmake --install "$build" --prefix "$1" >"$work/install.log" 2>&1 ||
+        fail "cmake --install failed: $(cat "$work/install.log")"
+}
+
+case "$case_name" in
+user_install)
+    prefix="$work/home/.local"
+    install_to "$prefix"
+    check_layout "$prefix"
+    manifest=$(LC_ALL=C sort "$build/install_manifest.txt")
+    [ "$manifest" = "$(expected_files | sed "s|^|$prefix/|")" ] ||
+        fail "install_manifest.txt does not list what was installed: $manifest"
+    ldd "$prefix/bin/zolt" | grep -q 'not found' && fail "unresolved libraries: $(ldd "$prefix/bin/zolt")"
+
+    # The installed program reads its list beside itself: only the marker is listed.
+    cat >"$work/marker.sh" <<'MARKER'
+#!/bin/sh
+echo ran >"$(dirname "$0")/marker.ran"
+MARKER
+    chmod +x "$work/marker.sh"
+    printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/marker.sh" >"$prefix/bin/zolt.INI"
+    cp "$prefix/bin/zolt.INI" "$work/expected.INI"
+    QT_QPA_PLATFORM=offscreen "$prefix/bin/zolt" >"$work/zolt.log" 2>&1 &
+    zolt_pid=$!
+    for _ in $(seq 300); do [ -e "$work/marker.ran" ] && break; sleep 0.1; done
+    [ -e "$work/marker.ran" ] || fail "the installed zolt did not start the program in bin/zolt.INI"
+    # It ends by itself once its window has shown.
+    for _ in $(seq 300); do kill -0 "$zolt_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$zolt_pid" 2>/dev/null && fail "the installed zolt did not end by itself"
+    wait "$zolt_pid" || fail "the installed zolt failed: $(cat "$work/zolt.log")"
+    zolt_pid=""
+    cmp -s "$work/expected.INI" "$prefix/bin/zolt.INI" || fail "bin/zolt.INI changed"
+    ;;
+
+desktop_entry)
+    # Folder name suffix, then the Exec value the desktop entry format wants for it:
+    # reserved characters quote the path, \ " ` $ are escaped inside the quotes,
+    # % is doubled, and every backslash is escaped once more in the string value.
+    while IFS='|' read -r name exec; do
+        prefix="$work/$name"
+        install_to "$prefix"
+        entry="$prefix/share/applications/$app_id.desktop"
+        validate_desktop_entry "$entry"
+        expected="[Desktop Entry]
+Type=Application
+Name=Zolt
+Comment=毎回違うのを実行するショートカットプログラム
+Exec=${exec//@/$work}
+Icon=$app_id
+Terminal=false
+StartupNotify=true
+Categories=Utility;"
+        [ "$(cat "$entry")" = "$expected" ] ||
+            fail "desktop entry for prefix '$prefix':
+$(diff <(printf '%s\n' "$expected") "$entry")"
+    done <<'CASES'
+plain|@/plain/bin/zolt
+home dir/.local|"@/home dir/.local/bin/zolt"
+odd "q" $x `y` 5%|"@/odd \\"q\\" \\$x \\`y\\` 5%%/bin/zolt"
+it's (one)|"@/it's (one)/bin/zolt"
+CASES
+    ;;
+
+metainfo)
+    prefix="$work/usr"
+    install_to "$prefix"
+    metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+    # The tree: the launchable desktop entry and the icon must be where the metainfo says.
+    appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
+    for line in "<id>$app_id</id>" \
+        "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+        "<summary>毎回違うのを実行するショートカットプログラム</summary>" \
+        "<release version=\"$version\" "; do
+        grep -qF -- "$line" "$metainfo" || fail "the metainfo lacks $line"
+    done
+    ;;
+
+*) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"

@@ -1,0 +1,45 @@
+# shellcheck shell=bash
+# Shared by the packaging tests: what an install of Zolt holds, and small checks.
+# Source it after setting app_id.
+: "${app_id:?set app_id before sourcing layout.sh}"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Every file an install puts below its prefix, relative to it, sorted.
+expected_files() {
+    printf '%s\n' \
+        bin/zolt \
+        "share/applications/$app_id.desktop" \
+        "share/icons/hicolor/16x16/apps/$app_id.png" \
+        "share/icons/hicolor/32x32/apps/$app_id.png" \
+        "share/icons/hicolor/48x48/apps/$app_id.png" \
+        "share/icons/hicolor/scalable/apps/$app_id.svg" \
+        "share/metainfo/$app_id.metainfo.xml" | LC_ALL=C sort
+}
+
+# Checks that the tree below $1 holds exactly the expected files, each of its kind.
+check_layout() {
+    local root=$1 actual size
+    actual=$(cd "$root" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+    [ "$actual" = "$(expected_files)" ] ||
+        fail "installed files differ from the expected ones:
+$(diff <(expected_files) <(printf '%s\n' "$actual"))"
+    [ -x "$root/bin/zolt" ] || fail "bin/zolt is not executable"
+    file -b "$root/bin/zolt" | grep -q '^ELF' || fail "bin/zolt is no ELF program"
+    for size in 16 32 48; do
+        file -b "$root/share/icons/hicolor/${size}x$size/apps/$app_id.png" |
+            grep -q "^PNG image data, $size x $size," || fail "the $size px icon is no $size x $size PNG"
+    done
+    file -b "$root/share/icons/hicolor/scalable/apps/$app_id.svg" | grep -q '^SVG' ||
+        fail "the scalable icon is no SVG"
+}
+
+# desktop-file-validate prints hints and warnings without failing: take any output as a fault.
+validate_desktop_entry() {
+    local report
+    report=$(desktop-file-validate "$1" 2>&1) || fail "desktop-file-validate: $report"
+    [ -z "$report" ] || fail "desktop-file-validate: $report"
+}
