@@ -15,7 +15,8 @@ build=$(realpath "${1:-build/release}")
 runs=${2:-15}
 zolt_bin=$build/app/zolt
 minimal_bin=$build/bench/zolt_minimal_window
-watcher=$build/bench/zolt_map_watcher
+watcher=$build/tests/zolt_map_watcher
+[ -x "$watcher" ] || watcher=$build/bench/zolt_map_watcher
 for f in "$zolt_bin" "$minimal_bin" "$watcher" /usr/bin/time; do
     [ -x "$f" ] || { echo "missing $f (cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
 done
@@ -63,7 +64,7 @@ run() {
     [ "$line" = ready ] || { echo "map watcher failed" >&2; exit 1; }
     t0=$EPOCHREALTIME
     /usr/bin/time -f %M -o "$work/rss" "$binary"
-    read -r map_t <&"$out"
+    read -r map_t _ <&"$out"
     exec {out}<&-
     wait "$pid" 2>/dev/null || true
     mapped[$kind]+="$(awk -v a="$t0" -v b="$map_t" 'BEGIN { printf "%.1f", (b - a) * 1000 }') "

@@ -1,6 +1,7 @@
 // Prints the wall-clock time (seconds since the epoch) at which the X server
-// maps a 354x93 window, then exits. Prints "ready" once it is listening, so the
-// caller starts the program only after that.
+// maps a 354x93 window, and the window's id, then exits. Prints "ready" once it
+// is listening, so the caller acts only after that. Polling for a window can
+// miss one that shows briefly; the map event cannot be missed.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -49,7 +50,7 @@ int main() {
         Reply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(conn.get(), xcb_get_geometry(conn.get(), map->window), nullptr));
         if (geometry && geometry->width == 354 && geometry->height == 93) {
-            std::printf("%.6f\n", mapped);
+            std::printf("%.6f 0x%x\n", mapped, static_cast<unsigned>(map->window));
             return 0;
         }
     }
