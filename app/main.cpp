@@ -1,0 +1,64 @@
+#include "LinuxDirectoryEnumerator.hpp"
+#include "SettingsFile.hpp"
+#include "SpawnLauncher.hpp"
+#include "Startup.hpp"
+#include "SystemClock.hpp"
+#include "TextRules.hpp"
+#include "Unit1.hpp"
+#include "framework/Application.hpp"
+
+#include <QIcon>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+// A Wayland client can neither place its window nor keep it on top, so where
+// XWayland is there, use it, unless the user chose a platform.
+[[nodiscard]] bool PreferX11() {
+    if (!qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+        qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("DISPLAY")) {
+        return false;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}
+
+[[nodiscard]] std::string ExecutablePath() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool forcedX11 = PreferX11();
+    // The arguments go to Qt only because it insists; the program reads none.
+    zolt::Application app(argc, argv);
+    if (forcedX11) {
+        // The started program inherits the environment: leave it the user's.
+        qunsetenv("QT_QPA_PLATFORM");
+    }
+    app.SetTitle(QStringLiteral(ZOLT_TITLE));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZOLT_APP_ID));
+    Q_INIT_RESOURCE(icons);
+    QIcon icon(QStringLiteral(":/icons/zolt-32.png"));
+    icon.addFile(QStringLiteral(":/icons/zolt-16.png"));
+    QApplication::setWindowIcon(icon);
+
+    const zolt::TextRules rules = zolt::TextRules::Host();
+    const zolt::LinuxDirectoryEnumerator directories;
+    zolt::SpawnLauncher launcher;
+    const zolt::SystemClock clock;
+    zolt::TForm1 Form1(zolt::StartupServices{
+        zolt::SettingsFile(zolt::SettingsFile::IniFileName(ExecutablePath(), rules)),
+        "/",
+        rules,
+        directories,
+        launcher,
+        clock,
+    });
+    Form1.show();
+    return QApplication::exec();
+}

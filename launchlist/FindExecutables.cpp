@@ -1,0 +1,44 @@
+#include "FindExecutables.hpp"
+
+namespace zolt {
+
+namespace {
+
+// The settings file is line-based and trims the blanks around a value.
+bool Storable(std::string_view path) {
+    return path.find_first_of("\r\n") == std::string_view::npos &&
+           (path.empty() || (path.back() != ' ' && path.back() != '\t'));
+}
+
+} // namespace
+
+void FindExecutables(std::string_view root, const TextRules& rules,
+                     const DirectoryEnumerator& directories, std::vector<std::string>& list) {
+    const char sep = rules.PathSeparator();
+    const std::string base(root);
+    FoundEntry level1;
+    FoundEntry level2;
+    FoundEntry file;
+    const auto top = directories.Open(base + "*", kAttrDirectory);
+    while (top->Next(level1)) {
+        const std::string folder = base + level1.name + sep;
+        const auto middle = directories.Open(folder + "*", kAttrDirectory);
+        while (middle->Next(level2)) {
+            const std::string sub = folder + level2.name + sep;
+            const std::string& prefix = level2.name == "." ? folder : sub;
+            const auto files = directories.Open(sub + "*.EXE", kAttrArchive);
+            while (files->Next(file)) {
+                std::string path = prefix + file.name;
+                if (Storable(path)) {
+                    list.push_back(std::move(path));
+                }
+            }
+        }
+    }
+}
+
+std::string WindowsRoot(std::string_view windowsDirectory) {
+    return std::string(windowsDirectory.substr(0, 1)) + ":\\";
+}
+
+} // namespace zolt

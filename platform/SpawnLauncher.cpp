@@ -1,0 +1,148 @@
+#include "SpawnLauncher.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zolt {
+
+namespace {
+
+class SpawnAttributes {
+public:
+    SpawnAttributes() { ::posix_spawnattr_init(&attr_); }
+    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attr_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    posix_spawnattr_t* get() { return &attr_; }
+
+private:
+    posix_spawnattr_t attr_{};
+};
+
+class SpawnFileActions {
+public:
+    SpawnFileActions() { ::posix_spawn_file_actions_init(&actions_); }
+    ~SpawnFileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+};
+
+void* WaitForChild(void* arg) {
+    const auto pid = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(arg));
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return nullptr;
+}
+
+// A detached thread waits for the child. A SIGCHLD handler or SIG_IGN would
+// change the whole process's child handling (and the window toolkit's), and
+// polling leaves a zombie behind until the next poll; this waits for exactly
+// this pid and costs nothing while the child runs. If the program ends first,
+// the child is adopted and reaped by init. The thread blocks every signal so
+// signals keep going to the threads that expect them.
+void ReapWhenDone(pid_t pid) {
+    sigset_t all;
+    sigset_t old;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    pthread_attr_t attr;
+    ::pthread_attr_init(&attr);
+    ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    // Should no thread be available, the child merely stays a zombie until
+    // the program ends; the launch itself has happened.
+    (void)::pthread_create(&thread, &attr, WaitForChild,
+                           reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)));
+    ::pthread_attr_destroy(&attr);
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+} // namespace
+
+std::vector<std::string> SpawnLauncher::SplitWords(std::string_view commandLine) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const char c : commandLine) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord) {
+                words.push_back(std::move(word));
+                word.clear();
+                inWord = false;
+            }
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+void SpawnLauncher::Start(const char* commandLine) {
+    if (commandLine == nullptr || *commandLine == '\0') {
+        return;
+    }
+    std::vector<std::string> words;
+    bool searchPath = false;
+    struct stat st {};
+    if (::stat(commandLine, &st) == 0 && !S_ISDIR(st.st_mode)) {
+        words.emplace_back(commandLine);
+    } else {
+        words = SplitWords(commandLine);
+        searchPath = true;
+    }
+    if (words.empty() || words.front().empty()) {
+        return;
+    }
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    SpawnAttributes attributes;
+    sigset_t all;
+    sigset_t none;
+    ::sigfillset(&all);
+    ::sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(attributes.get(), &all);
+    ::posix_spawnattr_setsigmask(attributes.get(), &none);
+    ::posix_spawnattr_setflags(attributes.get(),
+                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    SpawnFileActions actions;
+    ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+
+    pid_t pid = 0;
+    const int rc =
+        searchPath
+            ? ::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ)
+            : ::posix_spawn(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
+    if (rc == 0) {
+        ReapWhenDone(pid);
+    }
+}
+
+} // namespace zolt

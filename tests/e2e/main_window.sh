@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# End-to-end: the real binary under X, beside a settings file of the test's own.
+#
+#   main_window.sh ZOLT_BINARY OUTPUT_DIR CASE
+#
+# CASE "launch": the listed marker runs, a frameless 354x93 window shows centred
+# and on top, and the program ends by itself 2.4-6 s after it was started.
+# CASE "error": a count of -1 shows the error box first; after OK the window
+# shows until its timer ends the program, and nothing is started.
+#
+# Uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one); otherwise starts
+# a private Xvfb. Never skips: without an X server the test fails.
+set -euo pipefail
+
+zolt_bin=$(realpath "$1")
+mkdir -p "$2"
+out_dir=$(realpath "$2")
+case_name=$3
+title="Zolt Version 0.02.98"
+list_error="ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+xvfb_pid=""
+zolt_pid=""
+cleanup() {
+    [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
+    # Wait for the server to go, so the next test cannot meet it on its way out.
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -n "${ZOLT_TEST_DISPLAY:-}" ]; then
+    export DISPLAY=$ZOLT_TEST_DISPLAY
+else
+    command -v Xvfb >/dev/null || fail "no ZOLT_TEST_DISPLAY and no Xvfb to start one"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+fi
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+xwininfo -root >/dev/null 2>&1 || fail "no X server at DISPLAY=$DISPLAY"
+
+# The program and its list, in a folder of their own.
+app="$work/app"
+mkdir -p "$app"
+cp "$zolt_bin" "$app/zolt"
+cat >"$app/marker.sh" <<'MARKER'
+#!/bin/sh
+echo ran >"$(dirname "$0")/marker.ran"
+MARKER
+chmod +x "$app/marker.sh"
+count=1
+[ "$case_name" = error ] && count=-1
+printf '[ItemCount]\nCount=%s\n[Item]\nFile0=%s\n' "$count" "$app/marker.sh" >"$app/zolt.INI"
+
+now() { echo "$EPOCHREALTIME"; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'; }
+
+# The visible windows of the program, one id per line.
+visible_windows() { xdotool search --onlyvisible --pid "$zolt_pid" 2>/dev/null || true; }
+
+# Waits up to 10 s for a visible window of the program for which $1 holds.
+wait_for_window() {
+    local test=$1 wid
+    for _ in $(seq 200); do
+        for wid in $(visible_windows); do
+            if "$test" "$wid"; then
+                echo "$wid"
+                return 0
+            fi
+        done
+        kill -0 "$zolt_pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+geometry_of() { xwininfo -id "$1" | awk -F: '
+    /Absolute upper-left X/ { x = $2 + 0 } /Absolute upper-left Y/ { y = $2 + 0 }
+    /Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
+    END { print x, y, w, h }'; }
+is_main_window() { [ "$(geometry_of "$1" | cut -d' ' -f3-4)" = "354 93" ]; }
+is_error_box() { [ "$(xdotool getwindowname "$1")" = "$title" ] && ! is_main_window "$1"; }
+
+check_main_window() {
+    local wid=$1 x y w h root_w root_h
+    read -r x y w h < <(geometry_of "$wid")
+    read -r root_w root_h < <(xwininfo -root | awk -F: '/Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
+        END { print w, h }')
+    [ "$w $h" = "354 93" ] || fail "window is ${w}x${h}, not 354x93"
+    [ "$x" -eq $(((root_w - 354) / 2)) ] && [ "$y" -eq $(((root_h - 93) / 2)) ] ||
+        fail "window at $x,$y is not centred on ${root_w}x${root_h}"
+    # Frameless: the Motif hints ask for no decorations at all.
+    xprop -id "$wid" _MOTIF_WM_HINTS | grep -Eq '= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0,' ||
+        fail "window asks for decorations: $(xprop -id "$wid" _MOTIF_WM_HINTS)"
+    xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window is not kept on top"
+    xdotool getwindowname "$wid" | grep -qF "$title" || fail "window name lacks the title"
+}
+
+wait_for_exit() { # seconds allowed
+    local deadline
+    deadline=$(awk -v t="$(now)" -v s="$1" 'BEGIN { printf "%.3f", t + s }')
+    while kill -0 "$zolt_pid" 2>/dev/null; do
+        within "$(now)" 0 "$deadline" || fail "the program did not end by itself"
+        sleep 0.02
+    done
+    wait "$zolt_pid" || fail "the program exited with status $?"
+    zolt_pid=""
+}
+
+cd "$work"
+started=$(now)
+"$app/zolt" &
+zolt_pid=$!
+
+case "$case_name" in
+launch)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    [ -f "$app/marker.ran" ] || fail "the window showed before the marker was started"
+    check_main_window "$wid"
+    import -window root "$out_dir/main_window.png"
+    wait_for_exit 8
+    lasted=$(seconds_between "$started" "$(now)")
+    within "$lasted" 2.4 6 || fail "the program lasted ${lasted}s, not 2.4-6 s"
+    echo "marker ran; window centred; ended after ${lasted}s"
+    ;;
+error)
+    box=$(wait_for_window is_error_box) || fail "no error box titled '$title' appeared"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "the main window showed before the error box closed"
+    import -window root "$out_dir/error_box.png"
+    # Past the timer's interval, as a user reading the box would be.
+    sleep 3
+    kill -0 "$zolt_pid" 2>/dev/null || fail "the program ended while the error box was open"
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers Return
+    pressed=$(now)
+    wid=$(wait_for_window is_main_window) || fail "no window after OK"
+    check_main_window "$wid"
+    import -window root "$out_dir/error_then_window.png"
+    wait_for_exit 8
+    lasted=$(seconds_between "$pressed" "$(now)")
+    within "$lasted" 0 6 || fail "the window stayed ${lasted}s after OK"
+    [ ! -e "$app/marker.ran" ] || fail "something was started despite the error"
+    echo "error box '$title' (text: $list_error); window after OK; ended ${lasted}s after OK"
+    ;;
+*) fail "unknown case $case_name" ;;
+esac

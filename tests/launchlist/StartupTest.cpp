@@ -1,0 +1,195 @@
+#include "Startup.hpp"
+
+#include "Error.hpp"
+#include "MemoryDirectoryEnumerator.hpp"
+#include "TempDir.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+
+namespace zolt {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class RecordingLauncher final : public Launcher {
+public:
+    void Start(const char* commandLine) override { started.emplace_back(commandLine); }
+    std::vector<std::string> started;
+};
+
+class FakeClock final : public Clock {
+public:
+    std::uint32_t MillisecondsSinceMidnightUtc() const override {
+        ++reads;
+        return now;
+    }
+    std::uint32_t now = 0;
+    mutable int reads = 0;
+};
+
+const std::string kListError = "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)";
+
+class StartupTest : public testing::Test {
+protected:
+    [[nodiscard]] Startup MakeStartup() {
+        return Startup(StartupServices{SettingsFile(path), "C:\\", TextRules::Windows932(), tree,
+                                       launcher, clock});
+    }
+    void Settings(const std::string& text) { test::WriteBytes(path, text); }
+    [[nodiscard]] static bool AllZero(const std::array<char, 256>& line) {
+        return std::all_of(line.begin(), line.end(), [](char c) { return c == '\0'; });
+    }
+
+    test::TempDir dir;
+    std::string path = dir / "zolt.INI";
+    test::MemoryDirectoryEnumerator tree;
+    RecordingLauncher launcher;
+    FakeClock clock;
+};
+
+TEST_F(StartupTest, OneEntryIsAlwaysDrawnAndStartedUnquoted) {
+    Settings("[ItemCount]\nCount=1\n[Item]\nFile0=C:\\PROGRAM FILES\\X\\Y.EXE\n");
+    for (const std::uint32_t now : {0u, 1u, 43'200'000u, 86'399'999u}) {
+        clock.now = now;
+        Startup startup = MakeStartup();
+        EXPECT_EQ(startup.Create(), "Y.EXEを起動してみました。");
+        EXPECT_EQ(startup.ChosenIndex(), 0);
+        EXPECT_STREQ(startup.CommandLine().data(), "C:\\PROGRAM FILES\\X\\Y.EXE");
+        startup.Show();
+    }
+    EXPECT_THAT(launcher.started,
+                ElementsAre("C:\\PROGRAM FILES\\X\\Y.EXE", "C:\\PROGRAM FILES\\X\\Y.EXE",
+                            "C:\\PROGRAM FILES\\X\\Y.EXE", "C:\\PROGRAM FILES\\X\\Y.EXE"));
+    EXPECT_EQ(tree.Opened(), 0);
+}
+
+TEST_F(StartupTest, DuplicatesKeepTheirChancesAndEveryIndexCanBeDrawn) {
+    Settings("[ItemCount]\nCount=3\n[Item]\nFile0=C:\\A.EXE\nFile1=C:\\A.EXE\nFile2=C:\\B.EXE\n");
+    std::array<int, 3> drawn{};
+    for (std::uint32_t now = 0; now < 900; ++now) {
+        clock.now = now;
+        Startup startup = MakeStartup();
+        (void)startup.Create();
+        EXPECT_THAT(startup.FileList(), ElementsAre("C:\\A.EXE", "C:\\A.EXE", "C:\\B.EXE"));
+        ASSERT_GE(startup.ChosenIndex(), 0);
+        ASSERT_LT(startup.ChosenIndex(), 3);
+        ++drawn[static_cast<std::size_t>(startup.ChosenIndex())];
+        EXPECT_STREQ(startup.CommandLine().data(),
+                     startup.FileList()[static_cast<std::size_t>(startup.ChosenIndex())].c_str());
+    }
+    // About 300 each; far outside chance if the draw left an index out or leaned.
+    for (const int count : drawn) {
+        EXPECT_GT(count, 200);
+    }
+}
+
+TEST_F(StartupTest, SameClockSameDraw) {
+    Settings("[ItemCount]\nCount=5\n[Item]\nFile0=A\nFile1=B\nFile2=C\nFile3=D\nFile4=E\n");
+    clock.now = 12'345;
+    Startup first = MakeStartup();
+    Startup second = MakeStartup();
+    (void)first.Create();
+    (void)second.Create();
+    EXPECT_EQ(first.ChosenIndex(), second.ChosenIndex());
+    EXPECT_EQ(clock.reads, 2);
+}
+
+TEST_F(StartupTest, FirstRunDiscoversStoresAndDraws) {
+    tree.Add("C:\\BOOT.EXE");
+    tree.Add("C:\\APPS\\EDIT.EXE");
+    tree.Add("C:\\GAMES\\SOL.EXE");
+    Settings("[ItemCount]\nCount=0\n");
+    Startup startup = MakeStartup();
+    const std::string message = startup.Create();
+
+    EXPECT_THAT(startup.FileList(), ElementsAre("C:\\APPS\\EDIT.EXE", "C:\\APPS\\..\\BOOT.EXE",
+                                                "C:\\GAMES\\SOL.EXE", "C:\\GAMES\\..\\BOOT.EXE"));
+    const SettingsFile stored(path);
+    EXPECT_EQ(stored.ReadIni(stored.ReadCount()), startup.FileList());
+    const std::string& chosen = startup.FileList()[static_cast<std::size_t>(startup.ChosenIndex())];
+    EXPECT_EQ(message,
+              std::string(FileNamePart(chosen, TextRules::Windows932())) + "を起動してみました。");
+    startup.Show();
+    EXPECT_THAT(launcher.started, ElementsAre(chosen));
+    EXPECT_EQ(tree.Closed(), tree.Opened());
+}
+
+TEST_F(StartupTest, MissingSettingsFileIsAFirstRun) {
+    tree.Add("C:\\APPS\\EDIT.EXE");
+    Startup startup = MakeStartup();
+    EXPECT_EQ(startup.Create(), "EDIT.EXEを起動してみました。");
+    EXPECT_EQ(SettingsFile(path).ReadCount(), 1);
+}
+
+TEST_F(StartupTest, NegativeCountReadsAndDiscoversNothing) {
+    tree.Add("C:\\APPS\\EDIT.EXE");
+    Settings("[ItemCount]\nCount=-3\n[Item]\nFile0=C:\\A.EXE\n");
+    Startup startup = MakeStartup();
+    try {
+        (void)startup.Create();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), kListError);
+    }
+    EXPECT_THAT(startup.FileList(), IsEmpty());
+    EXPECT_EQ(tree.Opened(), 0);
+    EXPECT_TRUE(AllZero(startup.CommandLine()));
+    startup.Show();
+    EXPECT_THAT(launcher.started, IsEmpty());
+    EXPECT_EQ(test::ReadBytes(path), "[ItemCount]\nCount=-3\n[Item]\nFile0=C:\\A.EXE\n");
+}
+
+TEST_F(StartupTest, DiscoveryThatFindsNothingStoresAnEmptyListThenRaisesTheListError) {
+    Settings("[ItemCount]\nCount=0\n");
+    Startup startup = MakeStartup();
+    try {
+        (void)startup.Create();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), kListError);
+    }
+    EXPECT_EQ(SettingsFile(path).ReadCount(), 0);
+    startup.Show();
+    EXPECT_THAT(launcher.started, IsEmpty());
+}
+
+TEST_F(StartupTest, RefusedWriteAfterDiscoveryStopsBeforeTheDraw) {
+    tree.Add("C:\\APPS\\EDIT.EXE");
+    Settings("[ItemCount]\nCount=0\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0); // read-only even for root
+    Startup startup = MakeStartup();
+    try {
+        (void)startup.Create();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), path + " に書き込めません");
+    }
+    EXPECT_EQ(clock.reads, 0);
+    EXPECT_TRUE(AllZero(startup.CommandLine()));
+    startup.Show();
+    EXPECT_THAT(launcher.started, IsEmpty());
+    // The next start finds the count still 0 and discovers again.
+    EXPECT_EQ(SettingsFile(path).ReadCount(), 0);
+}
+
+TEST_F(StartupTest, LongDiscoveredEntryNamesFromAllBytesAndStartsTheFirst255) {
+    const std::string name = std::string(100, 'N') + ".EXE";
+    const std::string folder = "C:\\" + std::string(120, 'F') + "\\" + std::string(70, 'S') + "\\";
+    const std::string entry = folder + name;
+    ASSERT_GT(entry.size(), 255u);
+    ASSERT_LT(folder.size(), 255u);
+    tree.Add(entry);
+    Startup startup = MakeStartup();
+    EXPECT_EQ(startup.Create(), name + "を起動してみました。");
+    EXPECT_EQ(std::string(startup.CommandLine().data()), entry.substr(0, 255));
+    EXPECT_EQ(startup.CommandLine()[255], '\0');
+    startup.Show();
+    EXPECT_THAT(launcher.started, ElementsAre(entry.substr(0, 255)));
+}
+
+} // namespace
+} // namespace zolt

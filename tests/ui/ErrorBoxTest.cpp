@@ -1,0 +1,133 @@
+#include "framework/ErrorBox.hpp"
+
+#include "ErrorPresenterSpy.hpp"
+#include "TestNames.hpp"
+#include "framework/Application.hpp"
+#include "framework/Guard.hpp"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace zolt {
+namespace {
+
+struct TextCase {
+    const char* name;
+    const char* message;
+    const char* expected;
+};
+
+class ErrorBoxTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ErrorBoxTextTest, AppendsAStopOnlyAfterACharacterAboveIt) {
+    const TextCase& c = GetParam();
+    EXPECT_EQ(ErrorBox::Text(QString::fromUtf8(c.message)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorBoxTextTest,
+    testing::Values(TextCase{"Letter", "abc", "abc."},
+                    TextCase{"Japanese", "/tmp/a.INI に書き込めません",
+                             "/tmp/a.INI に書き込めません."},
+                    TextCase{"ClosingParenthesis", "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)",
+                             "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"},
+                    TextCase{"AlreadyStopped", "abc.", "abc."}, TextCase{"Blank", "abc ", "abc "},
+                    TextCase{"Hyphen", "a-", "a-"},               // U+002D sorts below "."
+                    TextCase{"Slash", "a/", "a/."},               // U+002F sorts above "."
+                    TextCase{"Ideographic", "終了。", "終了。."}, // U+3002 is above "." too
+                    TextCase{"Astral", "𠀋", "𠀋."}, TextCase{"Empty", "", ""}),
+    test::CaseName{});
+
+// Finds the modal box once the event loop runs inside exec(), reads it, presses OK.
+struct BoxSeen {
+    bool found = false;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+void InspectAndAcceptNextBox(BoxSeen& seen) {
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        seen.found = true;
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton* button : box->buttons()) {
+            seen.buttons << button->text();
+        }
+        box->accept();
+    });
+}
+
+TEST(ErrorBoxTest, ShowsTheTitleTheErrorIconAndOneOkButton) {
+    BoxSeen seen;
+    InspectAndAcceptNextBox(seen);
+    ErrorBox::Show(QStringLiteral("Caption"), QStringLiteral("Text."));
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.caption, QStringLiteral("Caption"));
+    EXPECT_EQ(seen.text, QStringLiteral("Text."));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+}
+
+TEST(GuardTest, ShowsAnEscapingErrorInTheBoxWithTheTitleAsCaption) {
+    BoxSeen seen;
+    InspectAndAcceptNextBox(seen);
+    Guarded([] { throw std::runtime_error("/tmp/z.INI に書き込めません"); });
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.caption, QStringLiteral(ZOLT_TITLE));
+    EXPECT_EQ(seen.text, QStringLiteral("/tmp/z.INI に書き込めません."));
+}
+
+TEST(GuardTest, LetsTheHandlerRunToItsEndWhenNothingEscapes) {
+    test::ErrorPresenterSpy spy;
+    int steps = 0;
+    Guarded([&steps] { ++steps; });
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(spy.shown.empty());
+}
+
+TEST(GuardTest, ShowsAnExceptionThatIsNoStandardOneToo) {
+    test::ErrorPresenterSpy spy;
+    Guarded([] { throw 42; });
+    ASSERT_EQ(spy.shown.size(), 1u);
+    EXPECT_FALSE(spy.shown[0].text.isEmpty());
+}
+
+// An event handler that throws, reached straight from the event loop.
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) {
+            throw std::runtime_error("boom");
+        }
+        return QObject::event(e);
+    }
+};
+
+TEST(ApplicationTest, KeepsAnExceptionFromAnEventHandlerOutOfTheEventLoop) {
+    test::ErrorPresenterSpy spy;
+    ThrowingObject target;
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    bool laterEventRan = false;
+    QTimer::singleShot(0, [&laterEventRan] { laterEventRan = true; });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.shown.size(), 1u);
+    EXPECT_EQ(spy.shown[0].caption, QStringLiteral(ZOLT_TITLE));
+    EXPECT_EQ(spy.shown[0].text, QStringLiteral("boom."));
+    EXPECT_TRUE(laterEventRan);
+}
+
+} // namespace
+} // namespace zolt

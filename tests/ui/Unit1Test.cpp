@@ -1,0 +1,260 @@
+#include "Unit1.hpp"
+
+#include "ErrorPresenterSpy.hpp"
+#include "Startup.hpp"
+#include "TempDir.hpp"
+#include "TestNames.hpp"
+#include "framework/ClickPanel.hpp"
+#include "framework/Fonts.hpp"
+#include "framework/StaticLabel.hpp"
+
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolt {
+namespace {
+
+// Records every start instead of making one, and whether the window was
+// already visible at that moment.
+class RecordingLauncher : public Launcher {
+public:
+    void Start(const char* commandLine) override {
+        started.emplace_back(commandLine);
+        windowVisibleAtStart.push_back(window != nullptr && window->isVisible());
+    }
+    const QWidget* window = nullptr;
+    std::vector<std::string> started;
+    std::vector<bool> windowVisibleAtStart;
+};
+
+// A tree with nothing in it: a test that reaches discovery finds no programs.
+class EmptyDirectories : public DirectoryEnumerator {
+    class Nothing : public DirectoryEnumeration {
+    public:
+        bool Next(FoundEntry&) override { return false; }
+    };
+
+public:
+    std::unique_ptr<DirectoryEnumeration> Open(std::string_view, std::uint32_t) const override {
+        ++opened;
+        return std::make_unique<Nothing>();
+    }
+    mutable int opened = 0;
+};
+
+class FixedClock : public Clock {
+public:
+    std::uint32_t MillisecondsSinceMidnightUtc() const override { return 12345; }
+};
+
+// A settings file of the test's own, and the window built on it.
+class Form1Test : public testing::Test {
+protected:
+    void WriteSettings(const std::string& text) { test::WriteBytes(settingsPath_, text); }
+
+    std::unique_ptr<TForm1> MakeForm() {
+        auto form = std::make_unique<TForm1>(
+            StartupServices{SettingsFile(settingsPath_), dir_.path().string(), TextRules::Host(),
+                            directories_, launcher_, clock_});
+        launcher_.window = form.get();
+        return form;
+    }
+
+    test::TempDir dir_;
+    std::string settingsPath_ = dir_ / "zolt.INI";
+    EmptyDirectories directories_;
+    RecordingLauncher launcher_;
+    FixedClock clock_;
+};
+
+struct ComponentCase {
+    const char* name;
+    const char* parent;
+    QRect geometry;
+    const char* text;
+    int pixelSize;
+    bool bold;
+    QColor colour; // invalid: the window's own text colour
+};
+
+class Form1LayoutTest : public Form1Test, public testing::WithParamInterface<ComponentCase> {};
+
+TEST_P(Form1LayoutTest, PlacesEachComponentAsLaidOut) {
+    const ComponentCase& c = GetParam();
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    const auto* widget = form->findChild<QWidget*>(QString::fromLatin1(c.name));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
+    EXPECT_EQ(widget->geometry(), c.geometry);
+    EXPECT_EQ(widget->font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(widget->font().pixelSize(), c.pixelSize);
+    EXPECT_EQ(widget->font().bold(), c.bold);
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
+        EXPECT_FALSE(label->autoFillBackground()); // transparent
+        const QColor expected =
+            c.colour.isValid() ? c.colour : form->palette().color(QPalette::WindowText);
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            EXPECT_EQ(label->palette().color(group, QPalette::WindowText), expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, Form1LayoutTest,
+    testing::Values(
+        ComponentCase{"Panel1", "TForm1", {0, 0, 354, 93}, "", 12, false, {}},
+        ComponentCase{"Label1", "Panel1", {27, 40, 301, 12}, "Label1", 12, false, {}},
+        ComponentCase{"Label3", "Panel1", {305, 71, 38, 16}, "Zolt.", 16, true, QColor(0xFFFFFF)},
+        ComponentCase{"Label4", "Panel1", {303, 69, 38, 16}, "Zolt.", 16, true, QColor(0x808080)},
+        ComponentCase{"Label2", "Panel1", {304, 70, 38, 16}, "Zolt.", 16, true, QColor(0xC0C0C0)}),
+    test::CaseName{});
+
+TEST_F(Form1Test, IsAFramelessFixedWindowOnTopWithTheLabelsInPaintingOrder) {
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form->size(), QSize(354, 93));
+    EXPECT_EQ(form->minimumSize(), QSize(354, 93));
+    EXPECT_EQ(form->maximumSize(), QSize(354, 93));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Form1"));
+    EXPECT_EQ(form->font().families(), Fonts::Families());
+    EXPECT_EQ(form->font().pixelSize(), 12);
+
+    // Later children paint over earlier ones.
+    QStringList order;
+    for (const QObject* child : form->Panel1->children()) {
+        order << child->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"Label1", "Label3", "Label4", "Label2"}));
+
+    EXPECT_EQ(form->Panel1->frameShape(), QFrame::Panel);
+    EXPECT_EQ(form->Panel1->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(form->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_FALSE(form->Label1->wordWrap());
+    EXPECT_EQ(form->Timer1->interval(), 2500);
+    EXPECT_TRUE(form->Timer1->isActive());
+}
+
+TEST_F(Form1Test, DrawsWithAnInstalledJapaneseFont) {
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    const QString used = QFontInfo(form->Label1->font()).family();
+    EXPECT_TRUE(Fonts::Families().contains(used)) << used.toStdString();
+}
+
+TEST_F(Form1Test, KeepsItsSizeAndCentresALongMessageLine) {
+    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/" + std::string(200, 'x') + "\n");
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    ASSERT_TRUE(errors.shown.empty());
+    EXPECT_GT(form->Label1->sizeHint().width(), 301);
+    EXPECT_EQ(form->Label1->geometry(), QRect(27, 40, 301, 12));
+}
+
+TEST_F(Form1Test, LabelsSwallowClicksWhileTheBarePanelReportsThem) {
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QSignalSpy clicks(form->Panel1, &ClickPanel::clicked);
+
+    for (QWidget* label :
+         {static_cast<QWidget*>(form->Label1), static_cast<QWidget*>(form->Label2),
+          static_cast<QWidget*>(form->Label3), static_cast<QWidget*>(form->Label4)}) {
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    EXPECT_EQ(clicks.count(), 0);
+
+    QTest::mouseClick(form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 1);
+
+    // Pressed inside, let go outside: no click.
+    QTest::mousePress(form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(form->Panel1, Qt::LeftButton, {}, QPoint(400, 10));
+    EXPECT_EQ(clicks.count(), 1);
+
+    QTest::mouseClick(form->Panel1, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 1);
+    form->Timer1->stop();
+}
+
+TEST_F(Form1Test, StartsTheDrawnProgramWhenShownAndBeforeItIsVisible) {
+    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/tools/marker\n");
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("markerを起動してみました。"));
+    EXPECT_TRUE(launcher_.started.empty());
+
+    form->show();
+    form->hide();
+    form->show(); // the start happens at the first showing only
+    ASSERT_EQ(launcher_.started, std::vector<std::string>{"/opt/tools/marker"});
+    EXPECT_FALSE(launcher_.windowVisibleAtStart[0]);
+    const QRect screen = form->screen()->geometry();
+    EXPECT_EQ(form->geometry().center(), screen.center())
+        << form->x() << "," << form->y() << " on " << screen.width() << "x" << screen.height();
+    form->Timer1->stop();
+}
+
+TEST_F(Form1Test, AFailedCreationStepShowsTheErrorAndLeavesLabel1AndStartsNothing) {
+    WriteSettings("[ItemCount]\nCount=-1\n[Item]\nFile0=/opt/tools/marker\n");
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0].caption, QStringLiteral(ZOLT_TITLE));
+    EXPECT_EQ(errors.shown[0].text, QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"));
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("Label1"));
+    EXPECT_EQ(form->State().CommandLine()[0], '\0');
+    EXPECT_EQ(directories_.opened, 0); // a negative count is no first run
+
+    form->show();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(launcher_.started.empty());
+    form->Timer1->stop();
+}
+
+// The timer runs from construction; the window shown after a long error box
+// still closes by it, and it closes 2.5 s after construction otherwise.
+TEST_F(Form1Test, TheTimerClosesTheWindowAfterTwoAndAHalfSeconds) {
+    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/tools/marker\n");
+    QElapsedTimer clock;
+    clock.start();
+    const auto form = MakeForm();
+    form->show();
+    ASSERT_TRUE(form->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 6000));
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_LE(clock.elapsed(), 3500);
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+TEST_F(Form1Test, AWindowShownAfterALongErrorBoxStillClosesByItsTimer) {
+    WriteSettings("[ItemCount]\nCount=-1\n");
+    // The user reads the box longer than the timer's interval.
+    test::ErrorPresenterSpy errors([] { QTest::qWait(3000); });
+    const auto form = MakeForm();
+    ASSERT_EQ(errors.shown.size(), 1u);
+    form->show();
+    EXPECT_TRUE(form->isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 6000));
+    EXPECT_LE(clock.elapsed(), 3500);
+}
+
+} // namespace
+} // namespace zolt

@@ -1,0 +1,21 @@
+#include "Fonts.hpp"
+
+namespace zolt {
+
+QStringList Fonts::Families() {
+    return {
+        QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+        QStringLiteral("IPAGothic"),       QStringLiteral("Noto Sans CJK JP"),
+        QStringLiteral("VL PGothic"),      QStringLiteral("TakaoPGothic"),
+        QStringLiteral("Takao PGothic"),   QStringLiteral("Droid Sans Fallback"),
+    };
+}
+
+QFont Fonts::FormFont() {
+    QFont font;
+    font.setFamilies(Families());
+    font.setPixelSize(12);
+    return font;
+}
+
+} // namespace zolt

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QLabel>
+
+namespace zolt {
+
+// A label that takes mouse clicks and ignores them, so a click on it never
+// reaches the widget below (a plain QLabel passes it on to its parent).
+class StaticLabel : public QLabel {
+    Q_OBJECT
+    // The character height in pixels, keeping the rest of the font.
+    Q_PROPERTY(int pixelHeight READ pixelHeight WRITE setPixelHeight)
+
+public:
+    explicit StaticLabel(QWidget* parent = nullptr);
+
+    [[nodiscard]] int pixelHeight() const;
+    void setPixelHeight(int pixels);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+} // namespace zolt
