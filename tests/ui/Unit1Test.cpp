@@ -1,6 +1,7 @@
 #include "Unit1.hpp"
 
 #include "ErrorPresenterSpy.hpp"
+#include "MemoryDirectoryEnumerator.hpp"
 #include "Startup.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
@@ -36,21 +37,6 @@ public:
     std::vector<bool> windowVisibleAtStart;
 };
 
-// A tree with nothing in it: a test that reaches discovery finds no programs.
-class EmptyDirectories : public DirectoryEnumerator {
-    class Nothing : public DirectoryEnumeration {
-    public:
-        bool Next(FoundEntry&) override { return false; }
-    };
-
-public:
-    std::unique_ptr<DirectoryEnumeration> Open(std::string_view, std::uint32_t) const override {
-        ++opened;
-        return std::make_unique<Nothing>();
-    }
-    mutable int opened = 0;
-};
-
 class FixedClock : public Clock {
 public:
     std::uint32_t MillisecondsSinceMidnightUtc() const override { return 12345; }
@@ -71,7 +57,7 @@ protected:
 
     test::TempDir dir_;
     std::string settingsPath_ = dir_ / "zolt.INI";
-    EmptyDirectories directories_;
+    test::MemoryDirectoryEnumerator directories_; // empty: a discovery finds nothing
     RecordingLauncher launcher_;
     FixedClock clock_;
 };
@@ -85,6 +71,10 @@ struct ComponentCase {
     bool bold;
     QColor colour; // invalid: the window's own text colour
 };
+
+void PrintTo(const ComponentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Form1LayoutTest : public Form1Test, public testing::WithParamInterface<ComponentCase> {};
 
@@ -219,7 +209,7 @@ TEST_F(Form1Test, AFailedCreationStepShowsTheErrorAndLeavesLabel1AndStartsNothin
     EXPECT_EQ(errors.shown[0].text, QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"));
     EXPECT_EQ(form->Label1->text(), QStringLiteral("Label1"));
     EXPECT_EQ(form->State().CommandLine()[0], '\0');
-    EXPECT_EQ(directories_.opened, 0); // a negative count is no first run
+    EXPECT_EQ(directories_.Opened(), 0); // a negative count is no first run
 
     form->show();
     EXPECT_TRUE(form->isVisible());
