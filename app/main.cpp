@@ -10,6 +10,8 @@
 #include "framework/QtStandardDialogs.hpp"
 
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -25,6 +27,18 @@ namespace {
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
+}
+
+// The PNGs are read by Qt's built-in reader, told the format: left to guess,
+// it would load every image-format plugin first, a large share of start-up.
+[[nodiscard]] QIcon ProgramIcon() {
+    QIcon icon;
+    for (const char* name : {":/icons/zolt-32.png", ":/icons/zolt-16.png"}) {
+        QImageReader reader(QString::fromLatin1(name), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
 }
 
 [[nodiscard]] std::string ExecutablePath() {
@@ -45,9 +59,7 @@ int main(int argc, char** argv) {
     app.SetTitle(QStringLiteral(ZOLT_TITLE));
     QGuiApplication::setDesktopFileName(QStringLiteral(ZOLT_APP_ID));
     Q_INIT_RESOURCE(icons);
-    QIcon icon(QStringLiteral(":/icons/zolt-32.png"));
-    icon.addFile(QStringLiteral(":/icons/zolt-16.png"));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(ProgramIcon());
 
     const zolt::TextRules rules = zolt::TextRules::Host();
     const zolt::LinuxDirectoryEnumerator directories;

@@ -120,6 +120,7 @@ check_main_window() {
         fail "window asks for decorations: $(xprop -id "$wid" _MOTIF_WM_HINTS)"
     xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window is not kept on top"
     xdotool getwindowname "$wid" | grep -qF "$title" || fail "window name lacks the title"
+    xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "window has no 32x32 icon"
 }
 
 wait_for_exit() { # seconds allowed

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Start-up of zolt against a minimal Qt program that shows the same frameless
+# 354x93 window, under a private Xvfb (or $ZOLT_TEST_DISPLAY):
+#   (a) exec -> the drawn program started (zolt only: a marker stamps the time)
+#   (b) exec -> the 354x93 window mapped (an X event watcher stamps the time)
+#   peak memory (maximum resident set, /usr/bin/time)
+# Medians over RUNS alternating runs of each program.
+#
+#   bench/startup.sh [BUILD_DIR (build/release)] [RUNS (15)]
+set -euo pipefail
+
+build=$(realpath "${1:-build/release}")
+runs=${2:-15}
+zolt_bin=$build/app/zolt
+minimal_bin=$build/bench/zolt_minimal_window
+watcher=$build/bench/zolt_map_watcher
+for f in "$zolt_bin" "$minimal_bin" "$watcher" /usr/bin/time; do
+    [ -x "$f" ] || { echo "missing $f (cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -n "${ZOLT_TEST_DISPLAY:-}" ]; then
+    export DISPLAY=$ZOLT_TEST_DISPLAY
+else
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n1 "$work/display")"
+fi
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# zolt in a folder of its own, listing only a marker that stamps its start.
+mkdir "$work/app"
+cp "$zolt_bin" "$work/app/zolt"
+printf '#!/bin/bash\necho "$EPOCHREALTIME" >"%s"\n' "$work/marker.t" >"$work/app/marker"
+chmod +x "$work/app/marker"
+printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/app/marker" >"$work/app/zolt.INI"
+
+declare -A started mapped rss
+# run KIND BINARY: appends this run's figures to the KIND lists.
+run() {
+    local kind=$1 binary=$2 line t0 map_t out pid
+    rm -f "$work/marker.t"
+    coproc WATCH { "$watcher"; }
+    # Bash drops the coproc's descriptors once it ends: keep a copy.
+    exec {out}<&"${WATCH[0]}"
+    pid=$WATCH_PID
+    read -r line <&"$out"
+    [ "$line" = ready ] || { echo "map watcher failed" >&2; exit 1; }
+    t0=$EPOCHREALTIME
+    /usr/bin/time -f %M -o "$work/rss" "$binary"
+    read -r map_t <&"$out"
+    exec {out}<&-
+    wait "$pid" 2>/dev/null || true
+    mapped[$kind]+="$(awk -v a="$t0" -v b="$map_t" 'BEGIN { printf "%.1f", (b - a) * 1000 }') "
+    rss[$kind]+="$(tail -n1 "$work/rss") "
+    if [ -f "$work/marker.t" ]; then
+        started[$kind]+="$(awk -v a="$t0" -v b="$(cat "$work/marker.t")" 'BEGIN { printf "%.1f", (b - a) * 1000 }') "
+    fi
+}
+
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 }
+    END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One warm-up run each fills the page cache; then alternate.
+run zolt "$work/app/zolt"
+run minimal "$minimal_bin"
+started=() mapped=() rss=()
+for _ in $(seq "$runs"); do
+    run zolt "$work/app/zolt"
+    run minimal "$minimal_bin"
+done
+
+za=$(median "${started[zolt]}")
+zb=$(median "${mapped[zolt]}")
+mb=$(median "${mapped[minimal]}")
+zr=$(median "${rss[zolt]}")
+mr=$(median "${rss[minimal]}")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v r="$1" 'BEGIN { print (r <= 1.10 ? "goal met (<= 1.10x)" : "goal missed (> 1.10x)") }'; }
+
+echo "Start-up, median of $runs runs each (display $DISPLAY):"
+printf '  (a) exec -> drawn program started: zolt %s ms\n' "$za"
+printf '  (b) exec -> window mapped:         zolt %s ms, minimal %s ms, ratio %s, %s\n' \
+    "$zb" "$mb" "$(ratio "$zb" "$mb")" "$(verdict "$(ratio "$zb" "$mb")")"
+printf '  peak memory (max RSS):             zolt %s KiB, minimal %s KiB, ratio %s, %s\n' \
+    "$zr" "$mr" "$(ratio "$zr" "$mr")" "$(verdict "$(ratio "$zr" "$mr")")"
