@@ -137,7 +137,7 @@ std::vector<std::string> SettingsFile::ReadIni(std::int32_t count) const {
 
 void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
     for (const std::string& entry : list) {
-        if (entry.find_first_of("\r\n") != std::string::npos) {
+        if (entry.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
             throw Error(WriteRefusedMessage(path_));
         }
     }

@@ -55,9 +55,9 @@ public:
     // Writes Count = list size, then File0 .. File(size-1) in list order, in one
     // replacement of the file. Keys past the new count stay; all other lines
     // stay byte for byte. Throws Error("<path> に書き込めません") when the write
-    // is refused, or when an entry holds a line break (it would be stored as
-    // a shorter entry plus a foreign line, and a different program would
-    // start); the old file is then exactly as it was.
+    // is refused, or when an entry holds a line break or a NUL byte (it would
+    // read back as a shorter entry, and a different program would start); the
+    // old file is then exactly as it was.
     void WriteIni(const std::vector<std::string>& list) const;
 
 private:

@@ -84,7 +84,9 @@ Parsed Classify(std::string_view content) {
     }
     p.kind = LineKind::Key;
     p.name = Trim(content.substr(0, eq));
-    std::string_view value = Trim(content.substr(eq + 1));
+    // A value is text: a NUL byte ends it, as it ends the string a reader hands on.
+    std::string_view value = content.substr(eq + 1);
+    value = Trim(value.substr(0, value.find('\0')));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);

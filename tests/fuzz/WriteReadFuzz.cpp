@@ -34,8 +34,8 @@ bool Storable(std::string_view entry) {
     const bool quoted = entry.size() >= 2 && (entry.front() == '"' || entry.front() == '\'') &&
                         entry.back() == entry.front();
     return entry.size() <= zolt::kMaxPathBytes &&
-           entry.find_first_of("\r\n") == std::string_view::npos && !quoted &&
-           (entry.empty() || (!IsBlank(entry.front()) && !IsBlank(entry.back())));
+           entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
+           !quoted && (entry.empty() || (!IsBlank(entry.front()) && !IsBlank(entry.back())));
 }
 
 bool IsOurKey(std::string_view line) {

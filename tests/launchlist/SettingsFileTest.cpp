@@ -161,6 +161,7 @@ TEST_F(SettingsFileTest, RefusedWriteRaisesTheMessageAndKeepsTheOldBytes) {
     // A line break would turn one entry into a shorter one plus a stray line.
     expectRefused({"b", "/tmp/x\n/tmp/evil"});
     expectRefused({"/tmp/x\r"});
+    expectRefused({std::string("/tmp/x\0y", 8)});
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     expectRefused({"b", "c"});
 }

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"noFinalEnding", "[S]\nk=v", "S", "k", "v"},
         ReadCase{"byteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
         ReadCase{"sectionWithoutBracket", "[S\nk=v\n", "S", "k", "v"},
-        ReadCase{"nulInValue", std::string("[S]\nk=a\0b\n", 9), "S", "k", std::string("a\0b", 3)},
+        ReadCase{"nulEndsValue", std::string("[S]\nk=a \0b\n", 10), "S", "k", "a"},
         ReadCase{"valueCutTo1023", "[S]\nk=" + std::string(2000, 'x') + "\n", "S", "k",
                  std::string(1023, 'x')}),
     test::CaseName{});
