@@ -43,7 +43,7 @@ std::optional<std::size_t> FileKeyIndex(std::string_view name) {
 bool SettingsFile::Storable(std::string_view entry) {
     // The blanks the profile reader trims around a value.
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    return entry.find_first_of("\r\n") == std::string_view::npos &&
+    return entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
            (entry.empty() || (!blank(entry.front()) && !blank(entry.back())));
 }
 

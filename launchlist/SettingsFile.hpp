@@ -34,8 +34,9 @@ public:
     // that fits in 32 bits. Anything else is 0.
     [[nodiscard]] static std::int32_t ParseCount(std::string_view text);
 
-    // Whether entry would be read back exactly as written: no line break in
-    // it (the file is line-based) and no blank at either end (a read trims it).
+    // Whether entry would be read back exactly as written: no line break or
+    // NUL byte in it (WriteIni refuses those) and no blank at either end (a
+    // read trims it).
     [[nodiscard]] static bool Storable(std::string_view entry);
 
     [[nodiscard]] const std::string& Path() const { return path_; }

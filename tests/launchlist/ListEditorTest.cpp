@@ -208,8 +208,10 @@ TEST_F(ListEditorTest, AddRefusesAPathTheFileCouldNotGiveBack) {
         }
         EXPECT_EQ(Take(), before);
     }
-    // Past the 255-byte cut a line break is gone, so the path can be stored.
     ListEditor& e = Load({});
+    EXPECT_THROW((void)e.Add(std::string("C:\\A\\X\0.EXE", 11)), Error);
+    EXPECT_TRUE(e.List().empty());
+    // Past the 255-byte cut a line break is gone, so the path can be stored.
     const std::string longPath = "C:\\" + std::string(260, 'L') + "\n";
     EXPECT_EQ(e.Add(longPath), ListEditor::AddOutcome::Added);
 }
