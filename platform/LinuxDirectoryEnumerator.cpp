@@ -83,7 +83,8 @@ public:
         if (!dir_) {
             return false;
         }
-        while (const dirent* d = ::readdir(dir_.get())) {
+        // readdir is safe on a stream that no other thread reads.
+        while (const dirent* d = ::readdir(dir_.get())) { // NOLINT(concurrency-mt-unsafe)
             if (Accept(d, entry)) {
                 return true;
             }

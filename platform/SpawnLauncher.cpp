@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -40,33 +41,26 @@ private:
     posix_spawn_file_actions_t actions_{};
 };
 
-void* WaitForChild(void* arg) {
-    const auto pid = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(arg));
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return nullptr;
-}
-
 // A detached thread waits for the child. A SIGCHLD handler or SIG_IGN would
 // change the whole process's child handling (and the window toolkit's), and
 // polling leaves a zombie behind until the next poll; this waits for exactly
 // this pid and costs nothing while the child runs. If the program ends first,
-// the child is adopted and reaped by init. The thread blocks every signal so
-// signals keep going to the threads that expect them.
+// the child is adopted and reaped by init. The thread starts with every
+// signal blocked so signals keep going to the threads that expect them.
 void ReapWhenDone(pid_t pid) {
     sigset_t all;
     sigset_t old;
     ::sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &old);
-    pthread_attr_t attr;
-    ::pthread_attr_init(&attr);
-    ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    // Should no thread be available, the child merely stays a zombie until
-    // the program ends; the launch itself has happened.
-    (void)::pthread_create(&thread, &attr, WaitForChild,
-                           reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)));
-    ::pthread_attr_destroy(&attr);
+    try {
+        std::thread([pid] {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the child stays a zombie until the program
+        // ends. The launch itself has happened.
+    }
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the debug build, then the
-# sanitizer build. Starts a private X server for the end-to-end tests when needed.
+# Installs what is missing, builds and runs every test: the debug build, the
+# sanitizer build, clang-tidy, valgrind over the core tests, and a bounded run of
+# each fuzz target. Starts a private X server for the end-to-end tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -28,3 +29,16 @@ for preset in debug asan; do
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j2
 done
+
+echo "=== clang-tidy (platform/, launchlist/)"
+clang-tidy -p build/debug --quiet platform/*.cpp launchlist/*.cpp
+
+echo "=== valgrind (core tests)"
+# The crash test and the largest inputs run under the sanitizers above; under
+# valgrind they would take minutes.
+valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+    --suppressions=tests/valgrind.supp \
+    build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*'
+
+echo "=== fuzzing"
+bash scripts/fuzz.sh "${ZOLT_FUZZ_SECONDS:-60}"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AsciiCase.hpp"
 #include "DirectoryEnumerator.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +35,8 @@ public:
                 child = siblings.back().get();
             }
             if (last) {
-                child->attributes = attributes | (end < path.size() ? std::uint32_t{kAttrDirectory} : 0U);
+                child->attributes =
+                    attributes | (end < path.size() ? std::uint32_t{kAttrDirectory} : 0U);
             }
             node = child;
             start = end + 1;
@@ -100,26 +101,19 @@ private:
         std::size_t next = 0;
     };
 
-    static bool EqualNoCase(std::string_view a, std::string_view b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::toupper(static_cast<unsigned char>(x)) ==
-                   std::toupper(static_cast<unsigned char>(y));
-        });
-    }
-
     static bool Matches(std::string_view pattern, std::string_view name) {
         if (pattern == "*") {
             return true;
         }
         if (pattern == "*.EXE") {
-            return name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".EXE");
+            return name.size() >= 4 && AsciiEqualIgnoringCase(name.substr(name.size() - 4), ".EXE");
         }
         return false;
     }
 
     static Node* Find(const std::vector<std::unique_ptr<Node>>& nodes, std::string_view name) {
         for (const auto& node : nodes) {
-            if (EqualNoCase(node->name, name)) {
+            if (AsciiEqualIgnoringCase(node->name, name)) {
                 return node.get();
             }
         }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace zolt {
 namespace {
@@ -43,6 +44,9 @@ struct BadCase {
     std::string content;
     std::int32_t count;
     std::vector<std::string> firstEntries; // the first entries read (all of them when few)
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadSettingsInputTest : public testing::TestWithParam<BadCase> {};

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace zolt {
@@ -110,6 +111,9 @@ struct ModeCase {
     void (ListEditor::*show)();
     Mode mode;
     std::vector<std::string> rows;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListEditorModeTest : public ListEditorTest, public testing::WithParamInterface<ModeCase> {};

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace zolt {
@@ -18,6 +19,9 @@ struct IniNameCase {
     const char* executable;
     const char* expected;
     bool windows;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const IniNameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IniFileNameTest : public testing::TestWithParam<IniNameCase> {};

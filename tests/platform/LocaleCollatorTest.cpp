@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace zolt {
@@ -15,6 +16,9 @@ struct NameCase {
     const char* lcCollate;
     const char* lang;
     const char* expected;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ChooseLocaleNameTest : public testing::TestWithParam<NameCase> {};
@@ -57,6 +61,9 @@ struct EqualityCase {
     std::string a;
     std::string b;
     bool equal;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const EqualityCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CollatorEqualityTest : public testing::TestWithParam<EqualityCase> {};

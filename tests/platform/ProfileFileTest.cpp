@@ -4,6 +4,7 @@
 #include "TestNames.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct ReadCase {
     const char* section;
     const char* key;
     std::optional<std::string> expected;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProfileReadTest : public testing::TestWithParam<ReadCase> {};
@@ -33,33 +37,33 @@ TEST_P(ProfileReadTest, ReadsAsTheWindowsReaderDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ProfileReadTest,
-    testing::Values(
-        ReadCase{"plain", "[S]\nk=v\n", "S", "k", "v"},
-        ReadCase{"caseInsensitiveNames", "[iTeMcOuNt]\ncOuNt=3\n", "ItemCount", "COUNT", "3"},
-        ReadCase{"trimmed", "  [ S ]  \n\t k \t=  v w \t\n", "S", "k", "v w"},
-        ReadCase{"doubleQuotes", "[S]\nk=\" v \"\n", "S", "k", " v "},
-        ReadCase{"singleQuotes", "[S]\nk='v'\n", "S", "k", "v"},
-        ReadCase{"unmatchedQuotes", "[S]\nk=\"v'\n", "S", "k", "\"v'"},
-        ReadCase{"loneQuote", "[S]\nk=\"\n", "S", "k", "\""},
-        ReadCase{"emptyValue", "[S]\nk=\n", "S", "k", ""},
-        ReadCase{"missingKey", "[S]\nother=1\n", "S", "k", std::nullopt},
-        ReadCase{"missingSection", "[T]\nk=1\n", "S", "k", std::nullopt},
-        ReadCase{"emptyFile", "", "S", "k", std::nullopt},
-        ReadCase{"firstKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "1"},
-        ReadCase{"firstSectionWins", "[S]\na=1\n[s]\nk=2\n", "S", "k", std::nullopt},
-        ReadCase{"keyBeforeAnySection", "k=1\n[S]\n", "S", "k", std::nullopt},
-        ReadCase{"commentIsNoKey", "[S]\n;k=1\n", "S", "k", std::nullopt},
-        ReadCase{"lineWithoutEqualsIsNoKey", "[S]\nk\n", "S", "k", std::nullopt},
-        ReadCase{"valueHoldsEquals", "[S]\nk=a=b\n", "S", "k", "a=b"},
-        ReadCase{"crlf", "[S]\r\nk=v\r\n", "S", "k", "v"},
-        ReadCase{"crOnly", "[S]\rk=v\r", "S", "k", "v"},
-        ReadCase{"mixedEndings", "[S]\r\na=1\rk=v\n", "S", "k", "v"},
-        ReadCase{"noFinalEnding", "[S]\nk=v", "S", "k", "v"},
-        ReadCase{"byteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
-        ReadCase{"sectionWithoutBracket", "[S\nk=v\n", "S", "k", "v"},
-        ReadCase{"nulEndsValue", std::string("[S]\nk=a \0b\n", 10), "S", "k", "a"},
-        ReadCase{"valueCutTo1023", "[S]\nk=" + std::string(2000, 'x') + "\n", "S", "k",
-                 std::string(1023, 'x')}),
+    testing::Values(ReadCase{"plain", "[S]\nk=v\n", "S", "k", "v"},
+                    ReadCase{"caseInsensitiveNames", "[iTeMcOuNt]\ncOuNt=3\n", "ItemCount", "COUNT",
+                             "3"},
+                    ReadCase{"trimmed", "  [ S ]  \n\t k \t=  v w \t\n", "S", "k", "v w"},
+                    ReadCase{"doubleQuotes", "[S]\nk=\" v \"\n", "S", "k", " v "},
+                    ReadCase{"singleQuotes", "[S]\nk='v'\n", "S", "k", "v"},
+                    ReadCase{"unmatchedQuotes", "[S]\nk=\"v'\n", "S", "k", "\"v'"},
+                    ReadCase{"loneQuote", "[S]\nk=\"\n", "S", "k", "\""},
+                    ReadCase{"emptyValue", "[S]\nk=\n", "S", "k", ""},
+                    ReadCase{"missingKey", "[S]\nother=1\n", "S", "k", std::nullopt},
+                    ReadCase{"missingSection", "[T]\nk=1\n", "S", "k", std::nullopt},
+                    ReadCase{"emptyFile", "", "S", "k", std::nullopt},
+                    ReadCase{"firstKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "1"},
+                    ReadCase{"firstSectionWins", "[S]\na=1\n[s]\nk=2\n", "S", "k", std::nullopt},
+                    ReadCase{"keyBeforeAnySection", "k=1\n[S]\n", "S", "k", std::nullopt},
+                    ReadCase{"commentIsNoKey", "[S]\n;k=1\n", "S", "k", std::nullopt},
+                    ReadCase{"lineWithoutEqualsIsNoKey", "[S]\nk\n", "S", "k", std::nullopt},
+                    ReadCase{"valueHoldsEquals", "[S]\nk=a=b\n", "S", "k", "a=b"},
+                    ReadCase{"crlf", "[S]\r\nk=v\r\n", "S", "k", "v"},
+                    ReadCase{"crOnly", "[S]\rk=v\r", "S", "k", "v"},
+                    ReadCase{"mixedEndings", "[S]\r\na=1\rk=v\n", "S", "k", "v"},
+                    ReadCase{"noFinalEnding", "[S]\nk=v", "S", "k", "v"},
+                    ReadCase{"byteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
+                    ReadCase{"sectionWithoutBracket", "[S\nk=v\n", "S", "k", "v"},
+                    ReadCase{"nulEndsValue", std::string("[S]\nk=a \0b\n", 10), "S", "k", "a"},
+                    ReadCase{"valueCutTo1023", "[S]\nk=" + std::string(2000, 'x') + "\n", "S", "k",
+                             std::string(1023, 'x')}),
     test::CaseName{});
 
 struct ApplyCase {
@@ -67,6 +71,9 @@ struct ApplyCase {
     std::string original;
     std::vector<Change> changes;
     std::string expected;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProfileApplyTest : public testing::TestWithParam<ApplyCase> {};

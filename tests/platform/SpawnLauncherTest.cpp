@@ -90,7 +90,7 @@ public:
 
     [[nodiscard]] std::string Out(const char* name) const { return out + "/" + name; }
     [[nodiscard]] std::string Read(const char* name) const { return test::ReadBytes(Out(name)); }
-    [[nodiscard]] pid_t Pid() const { return std::atoi(Read("runs").c_str()); }
+    [[nodiscard]] pid_t Pid() const { return std::stoi(Read("runs")); }
 
     test::TempDir dir;
     std::string out = dir / "out";
@@ -214,6 +214,19 @@ TEST(SpawnLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// execvp and system() would hand a file without "#!" to the shell.
+TEST(SpawnLauncherShellTest, AnExecutableWithoutInterpreterLineIsNotGivenToAShell) {
+    test::TempDir dir;
+    const std::string commands = dir / "commands";
+    test::WriteBytes(commands, "touch '" + (dir / "pwned") + "'\n");
+    ASSERT_EQ(::chmod(commands.c_str(), 0755), 0);
+    SpawnLauncher launcher;
+    launcher.Start(commands.c_str());
+    launcher.Start(("\"" + commands + "\" argument").c_str());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
 }
 
 TEST(SpawnLauncherLifetimeTest, LinesThatStartNothingAreIgnored) {

@@ -3,6 +3,7 @@
 #include "TestNames.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace zolt {
 namespace {
@@ -12,6 +13,9 @@ struct NameCase {
     const char* entry;
     const char* windows; // file-name part under Windows/CP932 rules
     const char* posix;   // under POSIX rules
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FileNamePartTest : public testing::TestWithParam<NameCase> {};
