@@ -19,10 +19,11 @@ namespace zolt {
 // are skipped. "[name]" starts a section (the name runs to the last "]", or to
 // the end of the line without one). A line starting with ";" is a comment. A
 // line with "=" is a key: its name before the first "=", its value after it,
-// both trimmed of blanks at both ends (a NUL byte ends a value); a value wrapped in a matching pair of
-// double or single quotes loses them. Any other line is no key. Section and key
-// names match without regard to ASCII case; the first matching section and the
-// first matching key in it win. At most kMaxValueBytes of a value arrive.
+// both trimmed of blanks at both ends (a NUL byte ends a value); a value wrapped
+// in a matching pair of double or single quotes loses them. Any other line is no
+// key. Section and key names match without regard to ASCII case; the first
+// matching section and the first matching key in it win. At most kMaxValueBytes
+// of a value arrive.
 class ProfileFile {
 public:
     static constexpr std::size_t kMaxValueBytes = 1023;

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zolt {
@@ -170,6 +172,30 @@ TEST_F(LinuxDiscoveryTest, LeavesOutNamesTheSettingsFileCannotHold) {
     File("apps/inner blank", 0755);
     File("bad\nfolder/x/y", 0755);
     EXPECT_THAT(Discover(), ElementsAreArray({Root() + "apps/inner blank"}));
+}
+
+TEST_F(LinuxDiscoveryTest, SurvivesLoopsSocketsAndUndecodableNames) {
+    File("apps/edit", 0755);
+    File("apps/\xFF\xFE-latin1-\xE9", 0755); // no UTF-8: kept byte for byte
+    Link("apps/self", "self");
+    Link("ping", "pong");
+    Link("pong", "ping");
+    Link("apps/up", "..");
+    ASSERT_EQ(::mkfifo((dir / "apps/fifo").c_str(), 0755), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir / "apps/socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::chmod(socketPath.c_str(), 0777);
+
+    const auto found = Discover();
+    ::close(sock);
+    EXPECT_THAT(found, UnorderedElementsAreArray(
+                           {Root() + "apps/edit", Root() + "apps/\xFF\xFE-latin1-\xE9"}));
 }
 
 TEST_F(LinuxDiscoveryTest, SkipsAFolderItCannotOpen) {

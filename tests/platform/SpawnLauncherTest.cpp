@@ -81,8 +81,8 @@ public:
             "read -r _ _ _ ppid _ < /proc/$$/stat\n"
             "echo \"$ppid\" > \"$out/ppid\"\n"
             "touch \"$out/done\"\n";
-        for (const char* name :
-             {"dir with blank/marker", "a;touch pwned/marker", "bin/zolt-marker"}) {
+        for (const char* name : {"dir with blank/marker", "a;touch pwned/marker", "bin/zolt-marker",
+                                 "bin/-zolt-marker"}) {
             test::WriteBytes(dir / name, script);
             ::chmod((dir / name).c_str(), 0755);
         }
@@ -187,7 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "pwned", "|", ">", "pwned", ";", "touch", "pwned"}},
         LaunchCase{"firstWordFromPath",
                    [](const std::string&) { return std::string("zolt-marker x;touch pwned"); },
-                   {"x;touch", "pwned"}}),
+                   {"x;touch", "pwned"}},
+        // A leading "-" is a program name like any other, never an option.
+        LaunchCase{"leadingDash",
+                   [](const std::string&) { return std::string("-zolt-marker -rf --help"); },
+                   {"-rf", "--help"}}),
     test::CaseName{});
 
 TEST(SpawnLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
