@@ -1,4 +1,5 @@
 #include "LinuxDirectoryEnumerator.hpp"
+#include "LocaleCollator.hpp"
 #include "SettingsFile.hpp"
 #include "SpawnLauncher.hpp"
 #include "Startup.hpp"
@@ -6,6 +7,7 @@
 #include "TextRules.hpp"
 #include "Unit1.hpp"
 #include "framework/Application.hpp"
+#include "framework/QtStandardDialogs.hpp"
 
 #include <QIcon>
 #include <QImageReader>
@@ -63,14 +65,18 @@ int main(int argc, char** argv) {
     const zolt::LinuxDirectoryEnumerator directories;
     zolt::SpawnLauncher launcher;
     const zolt::SystemClock clock;
-    zolt::TForm1 Form1(zolt::StartupServices{
-        zolt::SettingsFile(zolt::SettingsFile::IniFileName(ExecutablePath(), rules)),
-        "/",
-        rules,
-        directories,
-        launcher,
-        clock,
-    });
+    const auto collator = zolt::LocaleCollator::ForUser();
+    zolt::QtStandardDialogs dialogs;
+    zolt::TForm1 Form1(
+        zolt::StartupServices{
+            zolt::SettingsFile(zolt::SettingsFile::IniFileName(ExecutablePath(), rules)),
+            "/",
+            rules,
+            directories,
+            launcher,
+            clock,
+        },
+        *collator, dialogs);
     Form1.show();
     return QApplication::exec();
 }

@@ -1,16 +1,8 @@
 #include "FindExecutables.hpp"
 
+#include "SettingsFile.hpp"
+
 namespace zolt {
-
-namespace {
-
-// The settings file is line-based and trims the blanks around a value.
-bool Storable(std::string_view path) {
-    return path.find_first_of("\r\n") == std::string_view::npos &&
-           (path.empty() || (path.back() != ' ' && path.back() != '\t'));
-}
-
-} // namespace
 
 void FindExecutables(std::string_view root, const TextRules& rules,
                      const DirectoryEnumerator& directories, std::vector<std::string>& list) {
@@ -29,7 +21,7 @@ void FindExecutables(std::string_view root, const TextRules& rules,
             const auto files = directories.Open(sub + "*.EXE", kAttrArchive);
             while (files->Next(file)) {
                 std::string path = prefix + file.name;
-                if (Storable(path)) {
+                if (SettingsFile::Storable(path)) {
                     list.push_back(std::move(path));
                 }
             }

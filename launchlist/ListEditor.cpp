@@ -1,5 +1,7 @@
 #include "ListEditor.hpp"
 
+#include "Error.hpp"
+
 #include <algorithm>
 
 namespace zolt {
@@ -49,6 +51,9 @@ ListEditor::AddOutcome ListEditor::Add(const std::optional<std::string>& chosenP
         return AddOutcome::Cancelled;
     }
     std::string path = CutTo255(*chosenPath);
+    if (!SettingsFile::Storable(path)) {
+        throw Error(NotStorableMessage(path));
+    }
     const auto& entries = list_.Entries();
     if (std::find(entries.begin(), entries.end(), path) != entries.end()) {
         return AddOutcome::AlreadyRegistered;

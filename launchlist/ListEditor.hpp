@@ -85,7 +85,10 @@ public:
     void RowClick(int focusedRow);
 
     // The user chose path in the file dialog, or cancelled (nullopt). The path
-    // is cut to 255 bytes. See AddOutcome for what changes.
+    // is cut to 255 bytes. See AddOutcome for what changes. A path the settings
+    // file could not give back (SettingsFile::Storable) throws Error
+    // (NotStorableMessage) and changes nothing: it would be refused on OK, or
+    // read back as another path.
     [[nodiscard]] AddOutcome Add(const std::optional<std::string>& chosenPath);
 
     // Removes rows and their entries. With fewer than two selected rows the

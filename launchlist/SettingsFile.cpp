@@ -40,6 +40,13 @@ std::optional<std::size_t> FileKeyIndex(std::string_view name) {
 
 } // namespace
 
+bool SettingsFile::Storable(std::string_view entry) {
+    // The blanks the profile reader trims around a value.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
+           (entry.empty() || (!blank(entry.front()) && !blank(entry.back())));
+}
+
 std::string SettingsFile::IniFileName(std::string_view executablePath, const TextRules& rules) {
     std::size_t lastSeparator = std::string_view::npos;
     rules.ForEachSeparator(executablePath, [&](std::size_t i) { lastSeparator = i; });
@@ -148,6 +155,10 @@ void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
 
 std::string WriteRefusedMessage(const std::string& path) {
     return path + " に書き込めません";
+}
+
+std::string NotStorableMessage(const std::string& entry) {
+    return entry + " は登録できません。改行か前後の空白を含むパスは保存できません";
 }
 
 } // namespace zolt

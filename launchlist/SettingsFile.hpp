@@ -34,6 +34,11 @@ public:
     // that fits in 32 bits. Anything else is 0.
     [[nodiscard]] static std::int32_t ParseCount(std::string_view text);
 
+    // Whether entry would be read back exactly as written: no line break or
+    // NUL byte in it (WriteIni refuses those) and no blank at either end (a
+    // read trims it).
+    [[nodiscard]] static bool Storable(std::string_view entry);
+
     [[nodiscard]] const std::string& Path() const { return path_; }
 
     // ItemCount/Count; 0 for a missing or unreadable file, section or key.
@@ -62,5 +67,9 @@ private:
 
 // "%s に書き込めません" for path.
 [[nodiscard]] std::string WriteRefusedMessage(const std::string& path);
+
+// "%s は登録できません。改行か前後の空白を含むパスは保存できません" for an
+// entry that is not Storable.
+[[nodiscard]] std::string NotStorableMessage(const std::string& entry);
 
 } // namespace zolt

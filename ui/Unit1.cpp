@@ -4,6 +4,7 @@
 #include "framework/Fonts.hpp"
 #include "framework/Guard.hpp"
 #include "framework/StaticLabel.hpp"
+#include "framework/WindowOwner.hpp"
 #include "ui_Unit1.h"
 
 #include <QScreen>
@@ -16,9 +17,12 @@ constexpr int kCloseAfterMs = 2500;
 
 } // namespace
 
-TForm1::TForm1(StartupServices services, QWidget* parent)
+TForm1::TForm1(StartupServices services, const EntryCollator& collator, StandardDialogs& dialogs,
+               QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      ui_(std::make_unique<Ui_TForm1>()), startup_(std::move(services)) {
+      ui_(std::make_unique<Ui_TForm1>()), form2Services_{services.settings, services.rules,
+                                                         collator, dialogs},
+      startup_(std::move(services)) {
     // The labels inherit the window font, so it goes first.
     setFont(Fonts::FormFont());
     ui_->setupUi(this);
@@ -64,7 +68,15 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::Panel1Click() {
-    Guarded([] {});
+    Guarded([this] {
+        Timer1->stop();
+        {
+            WindowOwner<TForm2> Form2(form2Services_, this);
+            Form2->exec();
+        }
+        // The edited list is drawn from at the next start, not now.
+        close();
+    });
 }
 
 void TForm1::CentreOnScreen() {

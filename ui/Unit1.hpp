@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Startup.hpp"
+#include "Unit2.hpp"
 
 #include <QWidget>
 #include <memory>
@@ -21,7 +22,10 @@ class TForm1 : public QWidget {
 public:
     // Builds the components, arms Timer1, then runs the creation step
     // (guarded: an error shows the error box and the window is built anyway).
-    explicit TForm1(StartupServices services, QWidget* parent = nullptr);
+    // collator and dialogs serve the properties dialog and must outlive the
+    // window.
+    TForm1(StartupServices services, const EntryCollator& collator, StandardDialogs& dialogs,
+           QWidget* parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -51,6 +55,7 @@ private:
     void CentreOnScreen();
 
     std::unique_ptr<Ui_TForm1> ui_;
+    Form2Services form2Services_;
     Startup startup_;
     bool shown_ = false;
 };

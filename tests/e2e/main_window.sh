@@ -7,6 +7,10 @@
 # and on top, and the program ends by itself 2.4-6 s after it was started.
 # CASE "error": a count of -1 shows the error box first; after OK the window
 # shows until its timer ends the program, and nothing is started.
+# CASE "dialog": a click on the bare panel opens the properties dialog and the
+# window stays past its timer; OK writes the sorted, de-duplicated list and
+# ends the program.
+# CASE "label": a click on the message line does nothing; the timer ends it.
 #
 # Uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one); otherwise starts
 # a private Xvfb. Never skips: without an X server the test fails.
@@ -65,6 +69,15 @@ chmod +x "$app/marker.sh"
 count=1
 [ "$case_name" = error ] && count=-1
 printf '[ItemCount]\nCount=%s\n[Item]\nFile0=%s\n' "$count" "$app/marker.sh" >"$app/zolt.INI"
+if [ "$case_name" = dialog ]; then
+    # Out of order, with an exact twin and a case twin; every entry is harmless
+    # (ALPHA.sh does not exist, so drawing it starts nothing).
+    cp "$app/marker.sh" "$app/alpha.sh"
+    cp "$app/marker.sh" "$app/zeta.sh"
+    printf '[ItemCount]\nCount=5\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\nFile3=%s\nFile4=%s\n' \
+        "$app/zeta.sh" "$app/alpha.sh" "$app/ALPHA.sh" "$app/marker.sh" "$app/zeta.sh" \
+        >"$app/zolt.INI"
+fi
 
 now() { echo "$EPOCHREALTIME"; }
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
@@ -94,6 +107,7 @@ geometry_of() { xwininfo -id "$1" | awk -F: '
     /Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
     END { print x, y, w, h }'; }
 is_main_window() { [ "$(geometry_of "$1" | cut -d' ' -f3-4)" = "354 93" ]; }
+is_dialog() { xdotool getwindowname "$1" | grep -q '^Zolt のプロパティ'; }
 is_error_box() { [ "$(xdotool getwindowname "$1")" = "$title" ] && ! is_main_window "$1"; }
 
 check_main_window() {
@@ -167,6 +181,48 @@ error)
     within "$lasted" 0 6 || fail "the window stayed ${lasted}s after OK"
     [ ! -e "$app/marker.ran" ] || fail "something was started despite the error"
     echo "error box '$title' (text: $list_error); window after OK; ended ${lasted}s after OK"
+    ;;
+dialog)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    # The bare panel, clear of the message line and the logo.
+    xdotool mousemove --window "$wid" 10 10 click 1
+    dialog=$(wait_for_window is_dialog) || fail "a click on the panel opened no properties dialog"
+    read -r x y w h < <(geometry_of "$dialog")
+    [ "$w $h" = "394 299" ] || fail "the dialog is ${w}x${h}, not 394x299"
+    import -window root "$out_dir/dialog.png"
+    # Well past the close timer: the main window stays while the dialog is open.
+    sleep 4
+    kill -0 "$zolt_pid" 2>/dev/null || fail "the program ended while the dialog was open"
+    visible_windows | grep -qx "$wid" || fail "the main window closed while the dialog was open"
+    # The list's pop-up menu; Esc closes the menu, a second Esc leaves the dialog open.
+    xdotool mousemove --window "$dialog" 60 30 click 3
+    sleep 0.5
+    import -window root "$out_dir/dialog_popup.png"
+    xdotool key Escape
+    sleep 0.3
+    xdotool key Escape
+    sleep 0.5
+    visible_windows | grep -qx "$dialog" || fail "Esc closed the dialog"
+    # Full paths (RadioButton2), then OK (Button3).
+    xdotool mousemove --window "$dialog" 262 202 click 1
+    sleep 0.5
+    import -window root "$out_dir/dialog_full_paths.png"
+    xdotool mousemove --window "$dialog" 238 276 click 1
+    wait_for_exit 8
+    expected=$(printf '[ItemCount]\nCount=3\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\nFile3=%s\nFile4=%s' \
+        "$app/alpha.sh" "$app/marker.sh" "$app/zeta.sh" "$app/marker.sh" "$app/zeta.sh")
+    [ "$(cat "$app/zolt.INI")" = "$expected" ] ||
+        fail "after OK the settings file reads: $(cat "$app/zolt.INI")"
+    echo "dialog opened on a panel click, kept the window past its timer; OK wrote the sorted list and ended the program"
+    ;;
+label)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    # The middle of the message line: the label takes the click and ignores it.
+    xdotool mousemove --window "$wid" 177 46 click 1
+    wait_for_exit 8
+    lasted=$(seconds_between "$started" "$(now)")
+    within "$lasted" 2.4 6 || fail "the program lasted ${lasted}s, not 2.4-6 s"
+    echo "a click on the message line opened nothing; ended by the timer after ${lasted}s"
     ;;
 *) fail "unknown case $case_name" ;;
 esac

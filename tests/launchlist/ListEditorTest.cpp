@@ -195,6 +195,31 @@ TEST_F(ListEditorTest, CancelledAddChangesNothing) {
     EXPECT_EQ(Take(), before);
 }
 
+TEST_F(ListEditorTest, AddRefusesAPathTheFileCouldNotGiveBack) {
+    // A line break would be refused on OK; a blank at an end would come back
+    // trimmed, naming another program.
+    for (const std::string path :
+         {"C:\\A\\X\n.EXE", "C:\\A\\X\r.EXE", "C:\\A\\X.EXE ", "C:\\A\\X.EXE\t", " C:\\A\\X.EXE"}) {
+        ListEditor& e = Load(kFive);
+        e.RowClick(3);
+        const Snapshot before = Take();
+        try {
+            (void)e.Add(path);
+            ADD_FAILURE() << "accepted " << path;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(),
+                      path + " は登録できません。改行か前後の空白を含むパスは保存できません");
+        }
+        EXPECT_EQ(Take(), before);
+    }
+    ListEditor& e = Load({});
+    EXPECT_THROW((void)e.Add(std::string("C:\\A\\X\0.EXE", 11)), Error);
+    EXPECT_TRUE(e.List().empty());
+    // Past the 255-byte cut a line break is gone, so the path can be stored.
+    const std::string longPath = "C:\\" + std::string(260, 'L') + "\n";
+    EXPECT_EQ(e.Add(longPath), ListEditor::AddOutcome::Added);
+}
+
 struct DeleteCase {
     const char* name;
     std::vector<int> selected;

@@ -1,17 +1,24 @@
 #include "Unit1.hpp"
 
 #include "ErrorPresenterSpy.hpp"
+#include "FakeDialogs.hpp"
+#include "LocaleCollator.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
 #include "Startup.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 #include "framework/ClickPanel.hpp"
 #include "framework/Fonts.hpp"
+#include "framework/ListBox.hpp"
 #include "framework/StaticLabel.hpp"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,7 +57,8 @@ protected:
     std::unique_ptr<TForm1> MakeForm() {
         auto form = std::make_unique<TForm1>(
             StartupServices{SettingsFile(settingsPath_), dir_.path().string(), TextRules::Host(),
-                            directories_, launcher_, clock_});
+                            directories_, launcher_, clock_},
+            collator_, dialogs_);
         launcher_.window = form.get();
         return form;
     }
@@ -60,6 +68,8 @@ protected:
     test::MemoryDirectoryEnumerator directories_; // empty: a discovery finds nothing
     RecordingLauncher launcher_;
     FixedClock clock_;
+    LocaleCollator collator_{"en_US.UTF-8"};
+    test::FakeDialogs dialogs_;
 };
 
 struct ComponentCase {
@@ -157,6 +167,8 @@ TEST_F(Form1Test, KeepsItsSizeAndCentresALongMessageLine) {
 TEST_F(Form1Test, LabelsSwallowClicksWhileTheBarePanelReportsThem) {
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
+    // Which clicks reach the panel, not what a click opens.
+    QObject::disconnect(form->Panel1, &ClickPanel::clicked, form.get(), nullptr);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QSignalSpy clicks(form->Panel1, &ClickPanel::clicked);
@@ -244,6 +256,48 @@ TEST_F(Form1Test, AWindowShownAfterALongErrorBoxStillClosesByItsTimer) {
     clock.start();
     ASSERT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 6000));
     EXPECT_LE(clock.elapsed(), 3500);
+}
+
+} // namespace
+} // namespace zolt
+
+namespace zolt {
+namespace {
+
+TEST_F(Form1Test, APanelClickStopsTheTimerRunsTheDialogModallyThenClosesTheWindow) {
+    const std::string settings = "[ItemCount]\nCount=1\n[Item]\nFile0=/opt/tools/marker\n";
+    WriteSettings(settings);
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    QPointer<TForm2> dialog;
+    bool timerActive = true;
+    bool mainVisible = false;
+    QStringList rows;
+    QTimer::singleShot(0, [&] {
+        dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        timerActive = form->Timer1->isActive();
+        mainVisible = form->isVisible();
+        for (int i = 0; i < dialog->ListBox1->count(); ++i) {
+            rows << dialog->ListBox1->item(i)->text();
+        }
+        dialog->Button4->click();
+    });
+    QTest::mouseClick(form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+
+    ASSERT_TRUE(mainVisible) << "no modal properties dialog ran";
+    EXPECT_FALSE(timerActive);
+    EXPECT_EQ(rows, QStringList{"marker"});
+    EXPECT_TRUE(dialog.isNull()) << "the dialog was not disposed of";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(launcher_.started.size(), 1U); // nothing more is started
+    EXPECT_EQ(test::ReadBytes(settingsPath_), settings);
+    EXPECT_TRUE(errors.shown.empty());
 }
 
 } // namespace

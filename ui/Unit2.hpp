@@ -1,0 +1,117 @@
+#pragma once
+
+#include "EntryCollator.hpp"
+#include "ListEditor.hpp"
+#include "SettingsFile.hpp"
+#include "TextRules.hpp"
+
+#include <QDialog>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class Ui_TForm2;
+
+namespace zolt {
+
+class ListBox;
+class OpenDialog;
+class StandardDialogs;
+class StaticLabel;
+
+// What the properties dialog needs; the caller owns the collator and the
+// dialogs, which must outlive the window.
+struct Form2Services {
+    SettingsFile settings;
+    TextRules rules;
+    const EntryCollator& collator;
+    StandardDialogs& dialogs;
+};
+
+// The properties dialog: shows the launch list, adds and deletes entries,
+// switches between file names and full paths, and writes the list on OK.
+// Every handler runs one ListEditor operation, then refreshes every control
+// from the editor.
+//
+// However it closes (OK, Cancel, the close box), it disposes of itself
+// (Qt::WA_DeleteOnClose): hold it through a QPointer or a WindowOwner.
+// Enter and Esc press no button, and Esc does not close it.
+class TForm2 : public QDialog {
+    Q_OBJECT
+
+public:
+    // Builds the components, then runs the creation step (guarded): loads the
+    // list from the settings file and shows it, with the path box empty.
+    explicit TForm2(Form2Services services, QWidget* parent = nullptr);
+    ~TForm2() override;
+    TForm2(const TForm2&) = delete;
+    TForm2& operator=(const TForm2&) = delete;
+
+    // The first showing centres the window on its screen.
+    void setVisible(bool visible) override;
+
+    // The dialog's model, FileList included. Loaded by the creation step.
+    [[nodiscard]] const ListEditor& Model() const { return *editor_; }
+
+    // Rebuilds the rows from FileList, clears the path box, disables Delete.
+    void ListMake();
+
+    // Components, owned by the window through Qt's parent ownership.
+    ListBox* ListBox1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    OpenDialog* OpenDialog1 = nullptr;
+    QAction* A1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    StaticLabel* Label2 = nullptr;
+    StaticLabel* Label4 = nullptr;
+    StaticLabel* Label3 = nullptr;
+
+public Q_SLOTS:
+    void ListBox1Click();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void A1Click();
+    void Delete1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    // Runs operation on the editor (guarded), then Refresh.
+    template <typename Operation> void Run(Operation&& operation);
+    // Brings every control in line with the editor; closes the window once
+    // the editor says so.
+    void Refresh();
+    void RefreshRows();
+
+    std::unique_ptr<Ui_TForm2> ui_;
+    Form2Services services_;
+    std::optional<ListEditor> editor_;
+    std::uint64_t shownRevision_ = 0;
+    bool shown_ = false;
+};
+
+} // namespace zolt

@@ -1,0 +1,55 @@
+#include "QtStandardDialogs.hpp"
+
+#include "ExecutableFilter.hpp"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+
+namespace zolt {
+
+std::unique_ptr<QFileDialog> QtStandardDialogs::MakeOpenDialog(QWidget* parent,
+                                                               const QString& title,
+                                                               const QString& filterName,
+                                                               const QString& startFile) {
+    auto dialog = std::make_unique<QFileDialog>(parent, title);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setProxyModel(new ExecutableFilter(dialog.get()));
+    dialog->setNameFilter(filterName);
+
+    // The filter's name reads "(*.exe)", and the dialog would turn that into a
+    // name pattern that hides every Linux program; the proxy decides instead.
+    if (auto* files = dialog->findChild<QFileSystemModel*>()) {
+        const auto noPatterns = [files] { files->setNameFilters({}); };
+        noPatterns();
+        QObject::connect(dialog.get(), &QFileDialog::filterSelected, files, noPatterns);
+    }
+    if (!startFile.isEmpty()) {
+        dialog->selectFile(startFile);
+    }
+    return dialog;
+}
+
+std::optional<QString> QtStandardDialogs::OpenExecutable(QWidget* parent, const QString& title,
+                                                         const QString& filterName,
+                                                         const QString& startFile) {
+    const auto dialog = MakeOpenDialog(parent, title, filterName, startFile);
+    if (dialog->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog->selectedFiles();
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.front();
+}
+
+void QtStandardDialogs::Information(const QString& caption, const QString& text) {
+    // No parent: Qt centres a box without one on the screen.
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace zolt

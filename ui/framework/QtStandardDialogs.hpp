@@ -1,0 +1,27 @@
+#pragma once
+
+#include "StandardDialogs.hpp"
+
+#include <memory>
+
+class QFileDialog;
+
+namespace zolt {
+
+// The standard dialogs as Qt draws them (its own widgets, not the desktop's
+// portal, so every platform shows the same filter).
+class QtStandardDialogs final : public StandardDialogs {
+public:
+    [[nodiscard]] std::optional<QString> OpenExecutable(QWidget* parent, const QString& title,
+                                                        const QString& filterName,
+                                                        const QString& startFile) override;
+    void Information(const QString& caption, const QString& text) override;
+
+    // The open dialog OpenExecutable runs, set up but not yet shown.
+    [[nodiscard]] static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent,
+                                                                     const QString& title,
+                                                                     const QString& filterName,
+                                                                     const QString& startFile);
+};
+
+} // namespace zolt
