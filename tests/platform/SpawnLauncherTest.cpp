@@ -73,7 +73,10 @@ public:
             "echo \"$sid\" > \"$out/sid\"\n"
             "readlink /proc/$$/fd/0 > \"$out/stdin\"\n"
             "[ -e /proc/$$/fd/100 ] && echo leaked > \"$out/leak\"\n"
-            "grep -E '^Sig(Blk|Ign)' /proc/$$/status > \"$out/signals\"\n"
+            // Builtins only: the shell blocks every signal around each fork, so
+            // an external reader could catch it mid-fork.
+            "while read -r line; do case $line in SigBlk*|SigIgn*) echo \"$line\";; esac; "
+            "done < /proc/$$/status > \"$out/signals\"\n"
             "i=0\n"
             "while [ ! -e \"$out/go\" ] && [ $i -lt 400 ]; do\n"
             "    sleep 0.05; i=$((i+1))\n"
