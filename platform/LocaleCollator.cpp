@@ -102,7 +102,9 @@ LocaleCollator::LocaleCollator(std::string_view localeName) : icu_(std::make_uni
 LocaleCollator::~LocaleCollator() = default;
 
 std::unique_ptr<LocaleCollator> LocaleCollator::ForUser() {
+    // Read once, on the one thread, before anything could change the environment.
     return std::make_unique<LocaleCollator>(
+        // NOLINTNEXTLINE(concurrency-mt-unsafe)
         ChooseLocaleName(std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG")));
 }
 

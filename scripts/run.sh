@@ -5,4 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh --run-only
 cmake --preset release -DZOLT_BUILD_TESTS=OFF -DZOLT_BUILD_BENCH=OFF >/dev/null
 cmake --build --preset release --target zolt
-exec build/release/app/zolt
+# Zolt prints nothing, but the program it starts inherits its output: keep a
+# command-line program that writes without end (a first run may draw one) from
+# flooding the terminal.
+exec build/release/app/zolt >/dev/null
