@@ -3,11 +3,11 @@
 #include "framework/ClickPanel.hpp"
 #include "framework/Fonts.hpp"
 #include "framework/Guard.hpp"
+#include "framework/ScreenCentre.hpp"
 #include "framework/StaticLabel.hpp"
 #include "framework/WindowOwner.hpp"
 #include "ui_Unit1.h"
 
-#include <QScreen>
 #include <QTimer>
 
 namespace zolt {
@@ -49,7 +49,7 @@ void TForm1::setVisible(bool visible) {
     if (visible && !shown_) {
         shown_ = true;
         Guarded([this] { FormShow(); });
-        CentreOnScreen();
+        CentreOnScreen(*this);
     }
     QWidget::setVisible(visible);
 }
@@ -77,16 +77,6 @@ void TForm1::Panel1Click() {
         // The edited list is drawn from at the next start, not now.
         close();
     });
-}
-
-void TForm1::CentreOnScreen() {
-    const QScreen* target = screen();
-    if (target == nullptr) {
-        return;
-    }
-    // The whole screen, not its work area, as the window floats above panels.
-    const QRect area = target->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 } // namespace zolt

@@ -52,7 +52,6 @@ public Q_SLOTS:
 private:
     void FormCreate();
     void FormShow();
-    void CentreOnScreen();
 
     std::unique_ptr<Ui_TForm1> ui_;
     Form2Services form2Services_;
