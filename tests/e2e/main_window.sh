@@ -47,7 +47,7 @@ if [ -n "${ZOLT_TEST_DISPLAY:-}" ]; then
 else
     command -v Xvfb >/dev/null || fail "no ZOLT_TEST_DISPLAY and no Xvfb to start one"
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done

@@ -5,11 +5,14 @@
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 
+#include <array>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -111,6 +114,19 @@ TEST(WindowsRootTest, FirstLetterOfTheWindowsDirectory) {
     EXPECT_EQ(WindowsRoot("d:\\win"), "d:\\");
 }
 
+// Takes away the capabilities that let root read and enter any folder.
+bool DropFileOverrides() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    std::array<__user_cap_data_struct, 2> data{};
+    if (::syscall(SYS_capget, &header, data.data()) != 0) {
+        return false;
+    }
+    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        data[cap / 32].effective &= ~(1U << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data.data()) == 0;
+}
+
 // A real tree under a temporary folder that plays the root.
 class LinuxDiscoveryTest : public testing::Test {
 protected:
@@ -205,12 +221,12 @@ TEST_F(LinuxDiscoveryTest, SkipsAFolderItCannotOpen) {
     File("locked/tools/z", 0755);
     ASSERT_EQ(::chmod((dir / "apps/locked").c_str(), 0), 0);
     ASSERT_EQ(::chmod((dir / "locked").c_str(), 0), 0);
-    // Root reads every folder regardless of its mode: look as an ordinary user.
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string r = Root();
     EXPECT_EXIT(
         {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            // Root reads every folder whatever its mode: give up that override
+            // (staying root, so every parent folder can still be entered).
+            if (::geteuid() == 0 && !DropFileOverrides()) {
                 std::_Exit(2);
             }
             const auto list = Discover();
