@@ -17,6 +17,12 @@ constexpr std::string_view kCountSection = "ItemCount";
 constexpr std::string_view kCountKey = "Count";
 constexpr std::string_view kItemSection = "Item";
 
+// A line break would end the value early and a NUL ends it on reading: either
+// way the entry would read back shorter.
+bool BreaksAValue(std::string_view entry) {
+    return entry.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 std::string FileKey(std::size_t i) {
     return "File" + std::to_string(i);
 }
@@ -43,7 +49,7 @@ std::optional<std::size_t> FileKeyIndex(std::string_view name) {
 bool SettingsFile::Storable(std::string_view entry) {
     // The blanks the profile reader trims around a value.
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    return entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
+    return !BreaksAValue(entry) &&
            (entry.empty() || (!blank(entry.front()) && !blank(entry.back())));
 }
 
@@ -137,7 +143,7 @@ std::vector<std::string> SettingsFile::ReadIni(std::int32_t count) const {
 
 void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
     for (const std::string& entry : list) {
-        if (entry.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        if (BreaksAValue(entry)) {
             throw Error(WriteRefusedMessage(path_));
         }
     }
