@@ -3,7 +3,8 @@
 #include "AsciiCase.hpp"
 #include "AtomicFile.hpp"
 
-#include <algorithm>
+#include <deque>
+#include <variant>
 #include <vector>
 
 namespace zolt {
@@ -27,11 +28,14 @@ std::string_view Trim(std::string_view s) {
 }
 
 struct Line {
-    std::size_t begin;
-    std::size_t contentEnd; // before the line ending
-    std::size_t end;        // after the line ending
+    std::size_t begin;        // where the line's bytes start
+    std::size_t contentBegin; // past a byte-order mark on the first line
+    std::size_t contentEnd;   // before the line ending
+    std::size_t end;          // after the line ending
 };
 
+// The lines of text. A byte-order mark is part of the first line's bytes (a
+// write keeps it) but not of its content (a read ignores it).
 std::vector<Line> SplitLines(std::string_view text) {
     std::vector<Line> lines;
     std::size_t begin = 0;
@@ -44,10 +48,15 @@ std::vector<Line> SplitLines(std::string_view text) {
         if (end < text.size()) {
             end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
         }
-        lines.push_back({begin, i, end});
+        const std::size_t bom = begin == 0 && text.substr(0, i).starts_with(kBom) ? kBom.size() : 0;
+        lines.push_back({begin, begin + bom, i, end});
         begin = end;
     }
     return lines;
+}
+
+std::string_view Content(std::string_view text, const Line& line) {
+    return text.substr(line.contentBegin, line.contentEnd - line.contentBegin);
 }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
@@ -95,13 +104,6 @@ Parsed Classify(std::string_view content) {
     return p;
 }
 
-std::string_view StripBom(std::string_view text) {
-    if (text.starts_with(kBom)) {
-        text.remove_prefix(kBom.size());
-    }
-    return text;
-}
-
 } // namespace
 
 ProfileFile ProfileFile::Load(const std::string& path) {
@@ -111,11 +113,11 @@ ProfileFile ProfileFile::Load(const std::string& path) {
 
 ProfileFile ProfileFile::Parse(std::string_view bytes) {
     ProfileFile file;
-    file.bytes_ = std::make_unique<const std::string>(StripBom(bytes));
+    file.bytes_ = std::make_unique<const std::string>(bytes);
     const std::string_view text = *file.bytes_;
     bool counted = false; // keys before any section, or in a repeated one, are unreachable
     for (const Line& line : SplitLines(text)) {
-        const Parsed p = Classify(text.substr(line.begin, line.contentEnd - line.begin));
+        const Parsed p = Classify(Content(text, line));
         const auto keyCount = static_cast<std::uint32_t>(file.keys_.size());
         if (p.kind == LineKind::Section) {
             const auto index = static_cast<std::uint32_t>(file.ranges_.size());
@@ -151,24 +153,6 @@ std::optional<std::string> ProfileFile::Get(std::string_view section, std::strin
 
 namespace {
 
-// Where a key's line is: an existing line, or a line this write adds.
-struct KeySlot {
-    bool added;
-    std::size_t line;      // existing line index (added: the line it follows, or the new section)
-    std::size_t index;     // added: position in that list
-    std::string_view name; // the key's spelling to write
-};
-
-struct SectionSlot {
-    bool added;
-    std::size_t index; // existing: last non-blank line; added: index into newSections
-};
-
-struct NewSection {
-    std::string_view name;
-    std::vector<std::string> lines;
-};
-
 std::string_view FirstLineEnding(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n') {
@@ -181,107 +165,161 @@ std::string_view FirstLineEnding(std::string_view text) {
     return "\n";
 }
 
-} // namespace
+// The sections and keys a write can reach in the original file. Only the
+// first section of a name counts, and only the first key of a name in it.
+struct FileIndex {
+    NameTable names;                           // (kNoScope, section) -> section id,
+                                               // (section id, key) -> key id
+    std::vector<std::size_t> sectionLastLine;  // per section: its last non-blank line
+    std::vector<std::size_t> keyLine;          // per key: its line
+    std::vector<std::string_view> keySpelling; // per key: its name as the file spells it
+};
 
-std::string ProfileFile::Apply(std::string_view original, std::span<const Change> changes) {
-    const std::vector<Line> lines = SplitLines(original);
-    const std::string_view eol = FirstLineEnding(original);
-    const std::size_t bom = original.starts_with(kBom) ? kBom.size() : 0;
-
-    // (kNoScope, section) -> index into sectionSlots; (section, key) -> index into keySlots.
-    NameTable names(lines.size() + changes.size());
-    std::vector<SectionSlot> sectionSlots;
-    std::vector<KeySlot> keySlots;
-    {
-        std::uint32_t current = NameTable::kNoScope;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::size_t begin = i == 0 ? std::min(bom, lines[i].contentEnd) : lines[i].begin;
-            const Parsed p = Classify(original.substr(begin, lines[i].contentEnd - begin));
-            if (p.kind == LineKind::Section) {
-                const auto id = static_cast<std::uint32_t>(sectionSlots.size());
-                current =
-                    names.Insert(NameTable::kNoScope, p.name, id).second ? id : NameTable::kNoScope;
-                if (current != NameTable::kNoScope) {
-                    sectionSlots.push_back({false, i});
-                }
-            } else if (current != NameTable::kNoScope && p.kind != LineKind::Blank) {
-                sectionSlots[current].index = i;
-                if (p.kind == LineKind::Key &&
-                    names.Insert(current, p.name, static_cast<std::uint32_t>(keySlots.size()))
-                        .second) {
-                    keySlots.push_back({false, i, 0, p.name});
-                }
+FileIndex IndexLines(std::string_view original, std::span<const Line> lines,
+                     std::size_t expectedNames) {
+    FileIndex index{NameTable(expectedNames), {}, {}, {}};
+    std::uint32_t current = NameTable::kNoScope;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Parsed p = Classify(Content(original, lines[i]));
+        if (p.kind == LineKind::Section) {
+            const auto id = static_cast<std::uint32_t>(index.sectionLastLine.size());
+            const bool first = index.names.Insert(NameTable::kNoScope, p.name, id).second;
+            current = first ? id : NameTable::kNoScope;
+            if (first) {
+                index.sectionLastLine.push_back(i);
+            }
+        } else if (current != NameTable::kNoScope && p.kind != LineKind::Blank) {
+            index.sectionLastLine[current] = i;
+            const auto id = static_cast<std::uint32_t>(index.keyLine.size());
+            if (p.kind == LineKind::Key && index.names.Insert(current, p.name, id).second) {
+                index.keyLine.push_back(i);
+                index.keySpelling.push_back(p.name);
             }
         }
     }
+    return index;
+}
 
-    std::vector<std::optional<std::string>> replaced(lines.size());
-    std::vector<std::vector<std::string>> insertedAfter(lines.size());
-    std::vector<NewSection> newSections;
+struct NewSection {
+    std::string_view name;
+    std::vector<std::string> lines;
+};
 
-    for (const Change& change : changes) {
-        const auto [sectionId, sectionAdded] = names.Insert(
-            NameTable::kNoScope, change.section, static_cast<std::uint32_t>(sectionSlots.size()));
-        if (sectionAdded) {
-            sectionSlots.push_back({true, newSections.size()});
-            newSections.push_back({change.section, {}});
+// What the new file holds beyond the original's bytes.
+struct Edits {
+    explicit Edits(std::size_t lineCount) : replaced(lineCount), addedAfter(lineCount) {}
+
+    std::vector<std::optional<std::string>> replaced; // per line: its new text
+    std::vector<std::vector<std::string>> addedAfter; // per line: keys added after it
+    std::deque<NewSection> newSections;               // at the end of the file, in order
+    std::size_t textBytes = 0;                        // of every new key line
+};
+
+// A key the file has: its line is rewritten where it stands.
+struct ExistingKey {
+    std::size_t line;
+};
+// A key this write adds: a line in the list of its section's added keys.
+struct AddedKey {
+    std::vector<std::string>* lines;
+    std::size_t position;
+};
+
+// Resolves every change to the line that will hold it, adding sections and
+// keys that are missing, and fills in the key's new text. A key named twice
+// keeps one line, holding the last value.
+Edits PlanChanges(FileIndex& index, std::size_t lineCount,
+                  std::span<const ProfileFile::Change> changes) {
+    Edits edits(lineCount);
+    // Where each section's missing keys go: after its last non-blank line, or
+    // into its new section.
+    std::vector<std::vector<std::string>*> addedKeysOf;
+    for (std::size_t line : index.sectionLastLine) {
+        addedKeysOf.push_back(&edits.addedAfter[line]);
+    }
+    std::vector<std::variant<ExistingKey, AddedKey>> keys;
+    for (std::size_t line : index.keyLine) {
+        keys.emplace_back(ExistingKey{line});
+    }
+    std::vector<std::string_view> spelling = std::move(index.keySpelling);
+
+    for (const ProfileFile::Change& change : changes) {
+        const auto [section, newSection] = index.names.Insert(
+            NameTable::kNoScope, change.section, static_cast<std::uint32_t>(addedKeysOf.size()));
+        if (newSection) {
+            edits.newSections.push_back({change.section, {}});
+            addedKeysOf.push_back(&edits.newSections.back().lines);
         }
-        const SectionSlot section = sectionSlots[sectionId];
-        const auto [keyId, keyAdded] =
-            names.Insert(sectionId, change.key, static_cast<std::uint32_t>(keySlots.size()));
-        if (keyAdded) {
-            auto& list =
-                section.added ? newSections[section.index].lines : insertedAfter[section.index];
-            keySlots.push_back({true, section.index, list.size(), change.key});
-            list.emplace_back();
+        const auto [key, newKey] =
+            index.names.Insert(section, change.key, static_cast<std::uint32_t>(keys.size()));
+        if (newKey) {
+            std::vector<std::string>* lines = addedKeysOf[section];
+            keys.emplace_back(AddedKey{lines, lines->size()});
+            lines->emplace_back();
+            spelling.push_back(change.key);
         }
-        const KeySlot& slot = keySlots[keyId];
         std::string text;
-        text.reserve(slot.name.size() + 1 + change.value.size());
-        text.append(slot.name).append("=").append(change.value);
-        if (!slot.added) {
-            replaced[slot.line] = std::move(text);
-        } else if (section.added) {
-            newSections[slot.line].lines[slot.index] = std::move(text);
+        text.reserve(spelling[key].size() + 1 + change.value.size());
+        text.append(spelling[key]).append("=").append(change.value);
+        edits.textBytes += text.size() + 2;
+        if (const auto* existing = std::get_if<ExistingKey>(&keys[key])) {
+            edits.replaced[existing->line] = std::move(text);
         } else {
-            insertedAfter[slot.line][slot.index] = std::move(text);
+            const auto& added = std::get<AddedKey>(keys[key]);
+            (*added.lines)[added.position] = std::move(text);
         }
     }
+    return edits;
+}
 
+// The original's bytes with the edits in place. Added lines take the file's
+// first line ending; a last line without one gets one before anything
+// follows it.
+std::string Emit(std::string_view original, std::span<const Line> lines, const Edits& edits) {
+    const std::string_view eol = FirstLineEnding(original);
     std::string out;
-    out.reserve(original.size() + changes.size() * 32);
+    out.reserve(original.size() + edits.textBytes);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
-        if (replaced[i]) {
-            const std::size_t begin = i == 0 ? std::min(bom, line.contentEnd) : line.begin;
-            out.append(original.substr(line.begin, begin - line.begin));
-            out.append(*replaced[i]);
+        if (edits.replaced[i]) {
+            out.append(original.substr(line.begin, line.contentBegin - line.begin));
+            out.append(*edits.replaced[i]);
         } else {
             out.append(original.substr(line.begin, line.contentEnd - line.begin));
         }
         const std::string_view ending =
             original.substr(line.contentEnd, line.end - line.contentEnd);
         out.append(ending);
-        if (!insertedAfter[i].empty()) {
+        if (!edits.addedAfter[i].empty()) {
             if (ending.empty()) {
                 out.append(eol);
             }
-            for (const std::string& text : insertedAfter[i]) {
+            for (const std::string& text : edits.addedAfter[i]) {
                 out.append(text).append(eol);
             }
         }
     }
-    if (!newSections.empty() && !lines.empty() && lines.back().contentEnd == lines.back().end &&
-        insertedAfter.back().empty()) {
+    const bool lastLineOpen = !lines.empty() && lines.back().contentEnd == lines.back().end &&
+                              edits.addedAfter.back().empty();
+    if (!edits.newSections.empty() && lastLineOpen) {
         out.append(eol);
     }
-    for (const NewSection& section : newSections) {
+    for (const NewSection& section : edits.newSections) {
         out.append("[").append(section.name).append("]").append(eol);
         for (const std::string& text : section.lines) {
             out.append(text).append(eol);
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string ProfileFile::Apply(std::string_view original, std::span<const Change> changes) {
+    const std::vector<Line> lines = SplitLines(original);
+    FileIndex index = IndexLines(original, lines, lines.size() + changes.size());
+    const Edits edits = PlanChanges(index, lines.size(), changes);
+    return Emit(original, lines, edits);
 }
 
 bool ProfileFile::Write(const std::string& path, std::span<const Change> changes) {
