@@ -80,6 +80,29 @@ TEST_F(LinuxDirectoryEnumeratorTest, SkipsSpecialAttributesNotAccepted) {
                                      Pair("plain-link", 0u)));
 }
 
+TEST_F(LinuxDirectoryEnumeratorTest, FoldersOfTheSystemsMachineryAreSystem) {
+    for (const char* name : {"etc", "boot", "lib", "lib32", "lib64", "libx32", "libexec"}) {
+        std::filesystem::create_directories(dir / ("sys/" + std::string(name)));
+    }
+    // Only the exact names: near misses, files and links keep their usual attributes.
+    std::filesystem::create_directories(dir / "sys/etc.d");
+    std::filesystem::create_directories(dir / "sys/libs");
+    std::filesystem::create_directories(dir / "sys/Lib");
+    File("sys/sub/lib", 0755);
+    std::filesystem::create_symlink("sub/lib", dir / "sys/lib-file");
+    constexpr std::uint32_t kSystemFolder = kAttrDirectory | kAttrSystem;
+    EXPECT_THAT(List(enumerator, Root() + "sys/*", kAll),
+                UnorderedElementsAre(Pair(".", kAttrDirectory), Pair("..", kAttrDirectory),
+                                     Pair("etc", kSystemFolder), Pair("boot", kSystemFolder),
+                                     Pair("lib", kSystemFolder), Pair("lib32", kSystemFolder),
+                                     Pair("lib64", kSystemFolder), Pair("libx32", kSystemFolder),
+                                     Pair("libexec", kSystemFolder), Pair("etc.d", kAttrDirectory),
+                                     Pair("libs", kAttrDirectory), Pair("Lib", kAttrDirectory),
+                                     Pair("sub", kAttrDirectory), Pair("lib-file", 0u)));
+    EXPECT_THAT(List(enumerator, Root() + "sys/sub/*.EXE", kAttrArchive),
+                UnorderedElementsAre(Pair("lib", 0u)));
+}
+
 TEST_F(LinuxDirectoryEnumeratorTest, ExePatternListsVisibleExecutableFiles) {
     EXPECT_THAT(List(enumerator, Root() + "sub/*.EXE", kAttrArchive),
                 UnorderedElementsAre(Pair("tool", 0u), Pair("tool-link", 0u)));
