@@ -119,9 +119,12 @@ constexpr uid_t kRoot = 0;
 constexpr uid_t kOther = 2000;
 
 struct OwnedItem {
-    std::string path; // a folder ends with "\"
-    Ownership ownership = {kMe, 0755};
-    std::string target; // a link when set, owned as ownership says
+    // A link when target is set, owned as ownership says. A folder ends with "\".
+    OwnedItem(std::string path, Ownership ownership = {kMe, 0755}, std::string target = {})
+        : path(std::move(path)), ownership(ownership), target(std::move(target)) {}
+    std::string path;
+    Ownership ownership;
+    std::string target;
 };
 
 struct PlantCase {
@@ -340,11 +343,15 @@ enum class Who { Me, Root, Other };
 enum class Kind { File, Folder, Link };
 
 struct RealItem {
+    // target is what a link holds.
+    RealItem(std::string path, Kind kind = Kind::File, mode_t mode = 0755, Who owner = Who::Me,
+             std::string target = {})
+        : path(std::move(path)), kind(kind), mode(mode), owner(owner), target(std::move(target)) {}
     std::string path;
-    Kind kind = Kind::File;
-    mode_t mode = 0755;
-    Who owner = Who::Me;
-    std::string target = {}; // for a link, as written into it
+    Kind kind;
+    mode_t mode;
+    Who owner;
+    std::string target;
 };
 
 struct RealCase {
