@@ -360,7 +360,15 @@ struct RealCase {
     std::vector<std::string> expected; // below the root
 };
 
+void PrintTo(const RealCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 enum class Asker { RootWithoutOverrides, Nobody };
+
+void PrintTo(Asker asker, std::ostream* os) {
+    *os << (asker == Asker::Nobody ? "as nobody" : "as root");
+}
 
 constexpr uid_t kNobody = 65534;
 
