@@ -8,12 +8,15 @@
 #include "LinuxDirectoryEnumerator.hpp"
 #include "TempDir.hpp"
 
+#include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <initializer_list>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,19 +124,38 @@ void BM_GnuFind(benchmark::State& state) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    // find writes into memory; its last answer is counted to show that it
+    // asks the same question.
+    const int out = ::memfd_create("find-output", MFD_CLOEXEC);
+    if (out < 0) {
+        state.SkipWithError("memfd_create failed");
+        return;
+    }
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     for (auto _ : state) {
         pid_t pid = 0;
         int status = 0;
-        if (::posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ) != 0 ||
+        if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0 ||
+            ::posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ) != 0 ||
             ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("find failed");
             break;
         }
     }
     ::posix_spawn_file_actions_destroy(&actions);
+    std::size_t found = 0;
+    std::array<char, 65536> buffer{};
+    ::lseek(out, 0, SEEK_SET);
+    for (ssize_t n = 0; (n = ::read(out, buffer.data(), buffer.size())) > 0;) {
+        found += static_cast<std::size_t>(std::count(buffer.begin(), buffer.begin() + n, '\n'));
+    }
+    ::close(out);
+    if (found != kExpected) {
+        state.SkipWithError("find found a different number of executables");
+    }
+    state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_GnuFind)->Unit(benchmark::kMillisecond)->UseRealTime();
 
