@@ -228,6 +228,20 @@ bool DropFileOverrides() {
     return ::syscall(SYS_capset, &header, data.data()) == 0;
 }
 
+// Folders the test makes get 0755 whatever the caller's umask (002 under
+// Debian's per-user groups would make them group-writable, and discovery
+// rightly skips those).
+class ScopedUmask {
+public:
+    ScopedUmask() : old_(::umask(022)) {}
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
 // A real tree under a temporary folder that plays the root.
 class LinuxDiscoveryTest : public testing::Test {
 protected:
@@ -250,6 +264,7 @@ protected:
         return list;
     }
 
+    ScopedUmask umask_;
     test::TempDir dir;
 };
 
