@@ -1,16 +1,23 @@
 // First-run discovery over a generated tree against GNU find asking the same
 // question: executable files two and three levels down (FindExecutables
-// reaches the second level through "."). Both run on a warm cache; find's
+// reaches the second level through ".") that are the user's or root's and
+// writable by neither group nor others, outside folders of the system's
+// machinery and folders others may write. Both run on a warm cache; find's
 // figure includes starting the find process.
 #include "FindExecutables.hpp"
 #include "LinuxDirectoryEnumerator.hpp"
 #include "TempDir.hpp"
 
+#include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <initializer_list>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,16 +28,26 @@ namespace {
 
 constexpr int kLevel1 = 100;
 constexpr int kLevel2 = 20;
-constexpr int kFiles = 50;       // per level-2 folder, half executable
-constexpr int kLevel1Files = 10; // per level-1 folder, half executable
+constexpr int kFiles = 50;        // per level-2 folder: a quarter 0755, a quarter 0775, half 0644
+constexpr int kLevel1Files = 10;  // per level-1 folder, half executable
+constexpr int kSkippedFiles = 10; // executables in each skipped level-2 folder
 
-void MakeFile(const std::string& path, bool executable) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, executable ? 0755 : 0644);
-    if (fd < 0) {
+void MakeFile(const std::string& path, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 || ::fchmod(fd, mode) != 0) {
         throw std::runtime_error("cannot create " + path);
     }
     ::close(fd);
+}
+
+void MakeFolder(const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) != 0 || ::chmod(path.c_str(), mode) != 0) {
+        throw std::runtime_error("cannot create " + path);
+    }
+}
+
+mode_t Level2Mode(int f) {
+    return f % 4 == 0 ? 0755 : f % 4 == 2 ? 0775 : 0644;
 }
 
 // Built once, removed when the program ends.
@@ -39,15 +56,23 @@ const test::TempDir& Tree() {
     static const bool built = [] {
         for (int d = 0; d < kLevel1; ++d) {
             const std::string folder = tree / ("folder" + std::to_string(d));
-            std::filesystem::create_directory(folder);
+            MakeFolder(folder, 0755);
             for (int f = 0; f < kLevel1Files; ++f) {
-                MakeFile(folder + "/tool" + std::to_string(f), f % 2 == 0);
+                MakeFile(folder + "/tool" + std::to_string(f), f % 2 == 0 ? 0755 : 0644);
             }
             for (int s = 0; s < kLevel2; ++s) {
                 const std::string sub = folder + "/sub" + std::to_string(s);
-                std::filesystem::create_directory(sub);
+                MakeFolder(sub, 0755);
                 for (int f = 0; f < kFiles; ++f) {
-                    MakeFile(sub + "/program" + std::to_string(f), f % 2 == 0);
+                    MakeFile(sub + "/program" + std::to_string(f), Level2Mode(f));
+                }
+            }
+            // A system folder and one that others may write: nothing in them counts.
+            for (const auto& [name, mode] : {std::pair{"lib", 0755}, std::pair{"drop", 0777}}) {
+                const std::string sub = folder + "/" + name;
+                MakeFolder(sub, static_cast<mode_t>(mode));
+                for (int f = 0; f < kSkippedFiles; ++f) {
+                    MakeFile(sub + "/helper" + std::to_string(f), 0755);
                 }
             }
         }
@@ -58,7 +83,7 @@ const test::TempDir& Tree() {
 }
 
 constexpr auto kExpected =
-    static_cast<std::size_t>(kLevel1 * (kLevel2 * kFiles / 2 + kLevel1Files / 2));
+    static_cast<std::size_t>(kLevel1 * (kLevel2 * ((kFiles + 3) / 4) + kLevel1Files / 2));
 
 void BM_FindExecutables(benchmark::State& state) {
     const std::string root = Tree().path().string() + "/";
@@ -78,26 +103,59 @@ BENCHMARK(BM_FindExecutables)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GnuFind(benchmark::State& state) {
     const std::string root = Tree().path().string();
-    std::vector<std::string> args{"find", root,    "-mindepth", "2",          "-maxdepth",
-                                  "3",    "-type", "f",         "-executable"};
+    const std::string user = std::to_string(::geteuid());
+    // There are no files at the first level, so -mindepth 1 asks the same.
+    std::vector<std::string> args{"find", root, "-mindepth", "1", "-maxdepth", "3"};
+    const auto add = [&args](std::initializer_list<std::string> words) {
+        args.insert(args.end(), words);
+    };
+    // Folders FindExecutables never enters or never collects from.
+    add({"-type", "d", "("});
+    for (const char* name : {".*", "sbin", "etc", "boot", "lib", "lib32", "lib64", "libx32"}) {
+        add({"-name", name, "-o"});
+    }
+    add({"-name", "libexec", "-o", "!", "(", "-user", "0", "-o", "-user", user, ")"});
+    add({"-o", "(", "-perm", "/022", "!", "-perm", "-1000", ")", ")", "-prune", "-o"});
+    // Files nobody but the user and root can have planted or changed.
+    add({"-type", "f", "(", "-user", "0", "-o", "-user", user, ")", "!", "-perm", "/022"});
+    add({"-executable", "-print"});
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    // find writes into memory; its last answer is counted to show that it
+    // asks the same question.
+    const int out = ::memfd_create("find-output", MFD_CLOEXEC);
+    if (out < 0) {
+        state.SkipWithError("memfd_create failed");
+        return;
+    }
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     for (auto _ : state) {
         pid_t pid = 0;
         int status = 0;
-        if (::posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ) != 0 ||
+        if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0 ||
+            ::posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ) != 0 ||
             ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("find failed");
             break;
         }
     }
     ::posix_spawn_file_actions_destroy(&actions);
+    std::size_t found = 0;
+    std::array<char, 65536> buffer{};
+    ::lseek(out, 0, SEEK_SET);
+    for (ssize_t n = 0; (n = ::read(out, buffer.data(), buffer.size())) > 0;) {
+        found += static_cast<std::size_t>(std::count(buffer.begin(), buffer.begin() + n, '\n'));
+    }
+    ::close(out);
+    if (found != kExpected) {
+        state.SkipWithError("find found a different number of executables");
+    }
+    state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_GnuFind)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,15 +1,20 @@
 #include "LinuxDirectoryEnumerator.hpp"
 
+#include <array>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace zolt {
 
@@ -65,6 +70,24 @@ bool IsKernelFilesystem(const struct statfs& fs, dev_t dev) {
     return IsKernelMagic(type) || (type == kTmpfsMagic && IsDevtmpfs(dev));
 }
 
+// Folders of the system's own machinery; see the header for why.
+bool IsSystemFolderName(std::string_view name) {
+    static constexpr std::array<std::string_view, 8> kNames{"sbin",  "etc",   "boot",   "lib",
+                                                            "lib32", "lib64", "libx32", "libexec"};
+    for (const std::string_view system : kNames) {
+        if (name == system) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OwnedByUserOrRoot(Ownership item, uid_t user) {
+    return item.owner == 0 || item.owner == user;
+}
+
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+
 enum class Listing { All, Executables };
 
 struct DirCloser {
@@ -75,9 +98,9 @@ using DirPtr = std::unique_ptr<DIR, DirCloser>;
 class LinuxEnumeration final : public DirectoryEnumeration {
 public:
     LinuxEnumeration(DirPtr dir, std::string folder, Listing listing, std::uint32_t accepted,
-                     const std::optional<FileId>& root)
+                     const std::optional<FileId>& root, uid_t user)
         : dir_(std::move(dir)), folder_(std::move(folder)), listing_(listing), accepted_(accepted),
-          root_(root) {}
+          root_(root), user_(user) {}
 
     bool Next(FoundEntry& entry) override {
         if (!dir_) {
@@ -104,8 +127,7 @@ private:
         if (listing_ == Listing::Executables) {
             // Folders never match, the dot entries included; so the root
             // question never arises here.
-            if (dots || hidden || Classify(d) != Kind::Regular ||
-                ::faccessat(Fd(), name, X_OK, 0) != 0) {
+            if (dots || hidden || !Collectable(d)) {
                 return false;
             }
             entry.name = name;
@@ -134,7 +156,7 @@ private:
             return false;
         }
         if ((attributes & (kAttrDirectory | kAttrSystem)) == kAttrDirectory &&
-            (std::strcmp(name, "sbin") == 0 || OnKernelFilesystem(name))) {
+            (IsSystemFolderName(name) || OnKernelFilesystem(name))) {
             attributes |= kAttrSystem;
             if ((accepted_ & kAttrSystem) == 0) {
                 return false;
@@ -143,6 +165,74 @@ private:
         entry.name = name;
         entry.attributes = attributes;
         return true;
+    }
+
+    // An executable regular file that nobody but the user and root can have
+    // planted or changed. The cheap checks come first: one stat per
+    // candidate, the folder's own check once per listing, realpath only for
+    // links.
+    bool Collectable(const dirent* d) {
+        unsigned char type = d->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat own {};
+            if (::fstatat(Fd(), d->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+                return false;
+            }
+            type = S_ISLNK(own.st_mode) ? DT_LNK : S_ISREG(own.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type != DT_REG && type != DT_LNK) {
+            return false;
+        }
+        struct stat st {};
+        if (::fstatat(Fd(), d->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode) ||
+            (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 ||
+            !OnlyUserOrRootWrote({st.st_uid, st.st_mode}, user_) || !FolderTrusted()) {
+            return false;
+        }
+        if (type == DT_LNK && (!TargetFolderTrusted(d->d_name) || !LinkOwnerTrusted(d->d_name))) {
+            return false;
+        }
+        return ::faccessat(Fd(), d->d_name, X_OK, 0) == 0;
+    }
+
+    bool FolderTrusted() {
+        if (!folderTrusted_) {
+            const struct stat& st = FolderStat();
+            // A folder that cannot be stat-ed reads as owner 0, mode 0: refuse it.
+            folderTrusted_ = st.st_ino != 0 && OnlyUserOrRootFill({st.st_uid, st.st_mode}, user_);
+        }
+        return *folderTrusted_;
+    }
+
+    // In a sticky folder that others may write, a link's owner can still swap
+    // it for another, so the link must be the user's or root's.
+    bool LinkOwnerTrusted(const char* name) {
+        if ((FolderStat().st_mode & kOthersWrite) == 0) {
+            return true;
+        }
+        struct stat link {};
+        return ::fstatat(Fd(), name, &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+               OwnedByUserOrRoot({link.st_uid, link.st_mode}, user_);
+    }
+
+    // The folder of the link's final target, after every link on the way.
+    bool TargetFolderTrusted(const char* name) {
+        const std::string link = (folder_.empty() ? std::string("./") : folder_) + name;
+        std::array<char, PATH_MAX> resolved{};
+        if (::realpath(link.c_str(), resolved.data()) == nullptr) {
+            return false;
+        }
+        std::string target(resolved.data());
+        const auto slash = target.rfind('/');
+        target.resize(slash == 0 ? 1 : slash);
+        if (const auto cached = targetFolders_.find(target); cached != targetFolders_.end()) {
+            return cached->second;
+        }
+        struct stat st {};
+        const bool trusted =
+            ::stat(target.c_str(), &st) == 0 && OnlyUserOrRootFill({st.st_uid, st.st_mode}, user_);
+        targetFolders_.emplace(std::move(target), trusted);
+        return trusted;
     }
 
     Kind Classify(const dirent* d) const {
@@ -219,13 +309,25 @@ private:
     Listing listing_;
     std::uint32_t accepted_;
     std::optional<FileId> root_;
+    uid_t user_;
     std::optional<struct stat> folderStat_;
     std::optional<bool> folderKernel_;
+    std::optional<bool> folderTrusted_;
+    std::unordered_map<std::string, bool> targetFolders_;
 };
 
 } // namespace
 
-LinuxDirectoryEnumerator::LinuxDirectoryEnumerator(const std::string& root) {
+bool OnlyUserOrRootWrote(Ownership file, uid_t user) {
+    return OwnedByUserOrRoot(file, user) && (file.mode & kOthersWrite) == 0;
+}
+
+bool OnlyUserOrRootFill(Ownership folder, uid_t user) {
+    return OwnedByUserOrRoot(folder, user) &&
+           ((folder.mode & kOthersWrite) == 0 || (folder.mode & S_ISVTX) != 0);
+}
+
+LinuxDirectoryEnumerator::LinuxDirectoryEnumerator(const std::string& root) : user_(::geteuid()) {
     struct stat st {};
     if (::stat(root.c_str(), &st) == 0) {
         root_ = FileId{st.st_dev, st.st_ino};
@@ -240,7 +342,8 @@ std::unique_ptr<DirectoryEnumeration> LinuxDirectoryEnumerator::Open(std::string
     const std::string_view namePattern =
         slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
     const auto empty = [&] {
-        return std::make_unique<LinuxEnumeration>(nullptr, folder, Listing::All, accepted, root_);
+        return std::make_unique<LinuxEnumeration>(nullptr, folder, Listing::All, accepted, root_,
+                                                  user_);
     };
     Listing listing;
     if (namePattern == "*") {
@@ -260,7 +363,8 @@ std::unique_ptr<DirectoryEnumeration> LinuxDirectoryEnumerator::Open(std::string
         ::close(fd);
         return empty();
     }
-    return std::make_unique<LinuxEnumeration>(std::move(dir), folder, listing, accepted, root_);
+    return std::make_unique<LinuxEnumeration>(std::move(dir), folder, listing, accepted, root_,
+                                              user_);
 }
 
 } // namespace zolt

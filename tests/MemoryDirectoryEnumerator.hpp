@@ -2,11 +2,13 @@
 
 #include "AsciiCase.hpp"
 #include "DirectoryEnumerator.hpp"
+#include "LinuxDirectoryEnumerator.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace zolt::test {
@@ -16,31 +18,31 @@ namespace zolt::test {
 // every folder but a drive root, "*.EXE" matches a case-insensitive ".EXE"
 // extension. Attributes are whatever the test sets. Counts every enumeration
 // opened and closed.
+//
+// Every file and folder also has an owner and mode (by default kUser's, 0755)
+// and "*.EXE" lists only what the real enumerator would let through to the
+// user kUser: a file that passes OnlyUserOrRootWrote in a folder that passes
+// OnlyUserOrRootFill, and for a link the same of its final target and of the
+// target's folder, and in a sticky open folder a link of the user or root. A
+// link is listed with its target's attributes.
 class MemoryDirectoryEnumerator final : public DirectoryEnumerator {
 public:
+    static constexpr uid_t kUser = 1000;
+
     // Adds a file, or a folder when path ends with "\". Missing folders on the
     // way are added as plain folders.
-    void Add(std::string_view path, std::uint32_t attributes = 0) {
-        Node* node = nullptr;
-        std::size_t start = 0;
-        while (start < path.size()) {
-            const auto end = std::min(path.find('\\', start), path.size());
-            const std::string_view part = path.substr(start, end - start);
-            const bool last = end + 1 >= path.size();
-            std::vector<std::unique_ptr<Node>>& siblings = node ? node->children : drives_;
-            Node* child = Find(siblings, part);
-            if (child == nullptr) {
-                siblings.push_back(
-                    std::make_unique<Node>(Node{std::string(part), kAttrDirectory, node, {}}));
-                child = siblings.back().get();
-            }
-            if (last) {
-                child->attributes =
-                    attributes | (end < path.size() ? std::uint32_t{kAttrDirectory} : 0U);
-            }
-            node = child;
-            start = end + 1;
-        }
+    void Add(std::string_view path, std::uint32_t attributes = 0,
+             Ownership ownership = {kUser, 0755}) {
+        AddNode(path, attributes)->ownership = ownership;
+    }
+
+    // Adds a link at path to target, a full path that may name another link or
+    // nothing.
+    void AddLink(std::string_view path, std::string_view target,
+                 Ownership ownership = {kUser, 0777}) {
+        Node* node = AddNode(path, 0);
+        node->link = target;
+        node->ownership = ownership;
     }
 
     [[nodiscard]] std::unique_ptr<DirectoryEnumeration>
@@ -62,7 +64,18 @@ public:
             all.push_back({"..", kAttrDirectory});
         }
         for (const auto& child : folder->children) {
-            all.push_back({child->name, child->attributes});
+            const Node* target = Target(child.get());
+            if (namePattern == "*.EXE" && !Collectable(*folder, *child, target)) {
+                continue;
+            }
+            std::uint32_t attributes = child->attributes;
+            if (!child->link.empty()) {
+                attributes = target == nullptr ? std::uint32_t{kAttrSystem}
+                             : (target->attributes & kAttrDirectory) != 0
+                                 ? kAttrDirectory | kAttrSystem
+                                 : target->attributes;
+            }
+            all.push_back({child->name, attributes});
         }
         constexpr std::uint32_t kSpecial =
             kAttrHidden | kAttrSystem | kAttrVolumeLabel | kAttrDirectory;
@@ -84,7 +97,60 @@ private:
         std::uint32_t attributes;
         Node* parent;
         std::vector<std::unique_ptr<Node>> children;
+        Ownership ownership{kUser, 0755};
+        std::string link;
     };
+
+    Node* AddNode(std::string_view path, std::uint32_t attributes) {
+        Node* node = nullptr;
+        std::size_t start = 0;
+        while (start < path.size()) {
+            const auto end = std::min(path.find('\\', start), path.size());
+            const std::string_view part = path.substr(start, end - start);
+            const bool last = end + 1 >= path.size();
+            std::vector<std::unique_ptr<Node>>& siblings = node ? node->children : drives_;
+            Node* child = Find(siblings, part);
+            if (child == nullptr) {
+                siblings.push_back(std::make_unique<Node>(
+                    Node{std::string(part), kAttrDirectory, node, {}, {kUser, 0755}, {}}));
+                child = siblings.back().get();
+            }
+            if (last) {
+                child->attributes =
+                    attributes | (end < path.size() ? std::uint32_t{kAttrDirectory} : 0U);
+            }
+            node = child;
+            start = end + 1;
+        }
+        return node;
+    }
+
+    // The final target of a link (the node itself when it is none); null when
+    // the chain ends nowhere or loops.
+    const Node* Target(const Node* node) const {
+        for (int hops = 0; node != nullptr && !node->link.empty(); ++hops) {
+            if (hops == 40) {
+                return nullptr;
+            }
+            node = Resolve(node->link);
+        }
+        return node;
+    }
+
+    static bool Collectable(const Node& folder, const Node& entry, const Node* target) {
+        if (target == nullptr || (target->attributes & kAttrDirectory) != 0 ||
+            !OnlyUserOrRootWrote(target->ownership, kUser) ||
+            !OnlyUserOrRootFill(folder.ownership, kUser)) {
+            return false;
+        }
+        if (entry.link.empty()) {
+            return true;
+        }
+        const bool folderOpenToOthers = (folder.ownership.mode & (S_IWGRP | S_IWOTH)) != 0;
+        const bool linkOwnerTrusted = entry.ownership.owner == 0 || entry.ownership.owner == kUser;
+        return target->parent != nullptr && OnlyUserOrRootFill(target->parent->ownership, kUser) &&
+               (!folderOpenToOthers || linkOwnerTrusted);
+    }
 
     struct Enumeration final : DirectoryEnumeration {
         explicit Enumeration(std::shared_ptr<int> closed) : closed(std::move(closed)) {}

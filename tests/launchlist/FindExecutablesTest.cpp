@@ -5,15 +5,19 @@
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace zolt {
@@ -109,6 +113,103 @@ INSTANTIATE_TEST_SUITE_P(
         WindowsCase{"emptyDrive", "C:\\WINDOWS", {{"C:\\WINDOWS\\"}}, {}}),
     test::CaseName{});
 
+// Owners and modes in the fake tree: which files a discovery may collect.
+constexpr uid_t kMe = test::MemoryDirectoryEnumerator::kUser;
+constexpr uid_t kRoot = 0;
+constexpr uid_t kOther = 2000;
+
+struct OwnedItem {
+    // A link when target is set, owned as ownership says. A folder ends with "\".
+    OwnedItem(std::string path, Ownership ownership = {kMe, 0755}, std::string target = {})
+        : path(std::move(path)), ownership(ownership), target(std::move(target)) {}
+    std::string path;
+    Ownership ownership;
+    std::string target;
+};
+
+struct PlantCase {
+    const char* name;
+    std::vector<OwnedItem> tree;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const PlantCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlantedFileTest : public testing::TestWithParam<PlantCase> {};
+
+TEST_P(PlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
+    const PlantCase& c = GetParam();
+    test::MemoryDirectoryEnumerator tree;
+    for (const OwnedItem& item : c.tree) {
+        if (item.target.empty()) {
+            tree.Add(item.path, 0, item.ownership);
+        } else {
+            tree.AddLink(item.path, item.target, item.ownership);
+        }
+    }
+    std::vector<std::string> list;
+    FindExecutables("C:\\", TextRules::Windows932(), tree, list);
+    EXPECT_THAT(list, UnorderedElementsAreArray(c.expected));
+}
+
+// The targets of links sit three levels down, where a discovery never looks.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlantedFileTest,
+    testing::Values(PlantCase{"fileOfAnotherUser",
+                              {{"C:\\APPS\\MINE.EXE"},
+                               {"C:\\APPS\\ROOTS.EXE", {kRoot, 0755}},
+                               {"C:\\APPS\\THEIRS.EXE", {kOther, 0755}},
+                               {"C:\\APPS\\THEIRS-NO-WRITE.EXE", {kOther, 0555}}},
+                              {"C:\\APPS\\MINE.EXE", "C:\\APPS\\ROOTS.EXE"}},
+                    PlantCase{"fileOthersMayWrite",
+                              {{"C:\\APPS\\GROUP.EXE", {kMe, 0775}},
+                               {"C:\\APPS\\WORLD.EXE", {kRoot, 0757}},
+                               {"C:\\APPS\\WORLD-ONLY.EXE", {kRoot, 0702}},
+                               {"C:\\APPS\\OWNER.EXE", {kMe, 0700}}},
+                              {"C:\\APPS\\OWNER.EXE"}},
+                    PlantCase{"folderOthersMayWriteUnlessSticky",
+                              {{"C:\\PUB\\", {kRoot, 0777}},
+                               {"C:\\PUB\\ROOTS.EXE", {kRoot, 0755}},
+                               {"C:\\PUB\\MINE.EXE"},
+                               {"C:\\SHARED\\", {kMe, 0775}},
+                               {"C:\\SHARED\\MINE.EXE"},
+                               {"C:\\TMP\\", {kRoot, 01777}},
+                               {"C:\\TMP\\ROOTS.EXE", {kRoot, 0755}},
+                               {"C:\\TMP\\MINE.EXE"},
+                               {"C:\\TMP\\THEIRS.EXE", {kOther, 0755}},
+                               {"C:\\TMP\\GAME\\", {kOther, 0755}},
+                               {"C:\\TMP\\GAME\\ROOTS.EXE", {kRoot, 0755}},
+                               {"C:\\HOME\\", {kRoot, 0755}},
+                               {"C:\\HOME\\BOB\\", {kOther, 01755}},
+                               {"C:\\HOME\\BOB\\ROOTS.EXE", {kRoot, 0755}}},
+                              {"C:\\TMP\\ROOTS.EXE", "C:\\TMP\\MINE.EXE"}},
+                    PlantCase{"linkFollowsTheRulesOfItsTarget",
+                              {{"C:\\DATA\\X\\Y\\GOOD", {kRoot, 0755}},
+                               {"C:\\DATA\\X\\Y\\THEIRS", {kOther, 0755}},
+                               {"C:\\DATA\\X\\Y\\GROUP", {kRoot, 0775}},
+                               {"C:\\DATA\\X\\PUB\\", {kRoot, 0777}},
+                               {"C:\\DATA\\X\\PUB\\GOOD", {kRoot, 0755}},
+                               {"C:\\APPS\\GOOD.EXE", {}, "C:\\DATA\\X\\Y\\GOOD"},
+                               {"C:\\APPS\\THEIRS.EXE", {}, "C:\\DATA\\X\\Y\\THEIRS"},
+                               {"C:\\APPS\\GROUP.EXE", {}, "C:\\DATA\\X\\Y\\GROUP"},
+                               {"C:\\APPS\\IN-PUB.EXE", {}, "C:\\DATA\\X\\PUB\\GOOD"},
+                               {"C:\\APPS\\CHAIN.EXE", {}, "C:\\APPS\\GOOD.EXE"},
+                               {"C:\\APPS\\CHAIN-PUB.EXE", {}, "C:\\APPS\\IN-PUB.EXE"},
+                               {"C:\\APPS\\DANGLING.EXE", {}, "C:\\DATA\\MISSING"}},
+                              {"C:\\APPS\\GOOD.EXE", "C:\\APPS\\CHAIN.EXE"}},
+                    PlantCase{"linkInAFolderOthersMayWrite",
+                              {{"C:\\DATA\\X\\Y\\GOOD", {kRoot, 0755}},
+                               {"C:\\PUB\\", {kRoot, 0777}},
+                               {"C:\\PUB\\GOOD.EXE", {}, "C:\\DATA\\X\\Y\\GOOD"},
+                               {"C:\\TMP\\", {kRoot, 01777}},
+                               {"C:\\TMP\\GOOD.EXE", {}, "C:\\DATA\\X\\Y\\GOOD"},
+                               {"C:\\TMP\\THEIRS.EXE", {kOther, 0777}, "C:\\DATA\\X\\Y\\GOOD"},
+                               {"C:\\APPS\\THEIRS.EXE", {kOther, 0777}, "C:\\DATA\\X\\Y\\GOOD"}},
+                              {"C:\\TMP\\GOOD.EXE", "C:\\APPS\\THEIRS.EXE"}}),
+    test::CaseName{});
+
 TEST(WindowsRootTest, FirstLetterOfTheWindowsDirectory) {
     EXPECT_EQ(WindowsRoot("C:\\WINDOWS"), "C:\\");
     EXPECT_EQ(WindowsRoot("d:\\win"), "d:\\");
@@ -126,6 +227,20 @@ bool DropFileOverrides() {
     }
     return ::syscall(SYS_capset, &header, data.data()) == 0;
 }
+
+// Folders the test makes get 0755 whatever the caller's umask (002 under
+// Debian's per-user groups would make them group-writable, and discovery
+// rightly skips those).
+class ScopedUmask {
+public:
+    ScopedUmask() : old_(::umask(022)) {}
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
 
 // A real tree under a temporary folder that plays the root.
 class LinuxDiscoveryTest : public testing::Test {
@@ -149,6 +264,7 @@ protected:
         return list;
     }
 
+    ScopedUmask umask_;
     test::TempDir dir;
 };
 
@@ -234,6 +350,220 @@ TEST_F(LinuxDiscoveryTest, SkipsAFolderItCannotOpen) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+// The same questions on a real tree, asked by the real enumerator in a child
+// process: as root without its file-permission overrides, and as an ordinary
+// user. Owners are given relative to whoever asks.
+enum class Who { Me, Root, Other };
+enum class Kind { File, Folder, Link };
+
+struct RealItem {
+    // target is what a link holds.
+    RealItem(std::string path, Kind kind = Kind::File, mode_t mode = 0755, Who owner = Who::Me,
+             std::string target = {})
+        : path(std::move(path)), kind(kind), mode(mode), owner(owner), target(std::move(target)) {}
+    std::string path;
+    Kind kind;
+    mode_t mode;
+    Who owner;
+    std::string target;
+};
+
+struct RealCase {
+    const char* name;
+    std::vector<RealItem> tree;
+    std::vector<std::string> expected; // below the root
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+enum class Asker { RootWithoutOverrides, Nobody };
+
+void PrintTo(Asker asker, std::ostream* os) {
+    *os << (asker == Asker::Nobody ? "as nobody" : "as root");
+}
+
+constexpr uid_t kNobody = 65534;
+
+class LinuxPlantedFileTest : public testing::TestWithParam<std::tuple<RealCase, Asker>> {
+protected:
+    [[nodiscard]] uid_t Uid(Who who) const {
+        const bool nobody = std::get<Asker>(GetParam()) == Asker::Nobody;
+        switch (who) {
+        case Who::Me:
+            return nobody ? kNobody : 0;
+        case Who::Root:
+            return 0;
+        case Who::Other:
+            break;
+        }
+        return nobody ? kNobody - 1 : kNobody;
+    }
+
+    // Folders on the way are the asker's, mode 0755, whatever the umask.
+    void Parents(const std::string& relative) const {
+        std::string path = dir.path().string();
+        std::size_t start = 0;
+        for (auto slash = relative.find('/'); slash != std::string::npos;
+             slash = relative.find('/', start)) {
+            path += "/" + relative.substr(start, slash - start);
+            if (::mkdir(path.c_str(), 0755) == 0) {
+                ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+                ASSERT_EQ(::chown(path.c_str(), Uid(Who::Me), Uid(Who::Me)), 0);
+            }
+            start = slash + 1;
+        }
+    }
+
+    void Build(const std::vector<RealItem>& tree) const {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        for (const RealItem& item : tree) {
+            const std::string path = dir / item.path;
+            Parents(item.path);
+            switch (item.kind) {
+            case Kind::File:
+                test::WriteBytes(path, "#!/bin/sh\nexit 0\n");
+                break;
+            case Kind::Folder:
+                ASSERT_TRUE(std::filesystem::is_directory(path) || ::mkdir(path.c_str(), 0) == 0);
+                break;
+            case Kind::Link:
+                std::filesystem::create_symlink(item.target, path);
+                ASSERT_EQ(::lchown(path.c_str(), Uid(item.owner), Uid(item.owner)), 0);
+                continue;
+            }
+            ASSERT_EQ(::chown(path.c_str(), Uid(item.owner), Uid(item.owner)), 0);
+            ASSERT_EQ(::chmod(path.c_str(), item.mode), 0);
+        }
+    }
+
+    test::TempDir dir;
+};
+
+// Becomes the asker; false when that fails.
+bool BecomeAsker(Asker asker) {
+    if (asker == Asker::RootWithoutOverrides) {
+        return DropFileOverrides();
+    }
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+           ::setresuid(kNobody, kNobody, kNobody) == 0;
+}
+
+TEST_P(LinuxPlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files to other users";
+    }
+    const auto& [c, asker] = GetParam();
+    Build(c.tree);
+    const std::string root = dir.path().string() + "/";
+    std::vector<std::string> expected;
+    for (const std::string& path : c.expected) {
+        expected.push_back(root + path);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EXIT(
+        {
+            if (!BecomeAsker(asker)) {
+                std::_Exit(2);
+            }
+            std::vector<std::string> list;
+            FindExecutables(root, TextRules::Posix(), LinuxDirectoryEnumerator(root), list);
+            std::sort(list.begin(), list.end());
+            if (list != expected) {
+                for (const std::string& path : list) {
+                    std::cerr << "found " << path.substr(root.size()) << "\n";
+                }
+                std::_Exit(1);
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Link targets sit three levels down, where a discovery never looks.
+const std::vector<RealCase> kRealCases{
+    {"fileOfAnotherUser",
+     {{"apps/mine"},
+      {"apps/roots", Kind::File, 0755, Who::Root},
+      {"apps/theirs", Kind::File, 0755, Who::Other}},
+     {"apps/mine", "apps/roots"}},
+    {"fileOthersMayWrite",
+     {{"apps/group", Kind::File, 0775},
+      {"apps/world", Kind::File, 0757, Who::Root},
+      {"apps/owner", Kind::File, 0700}},
+     {"apps/owner"}},
+    {"folderOthersMayWriteUnlessSticky",
+     {{"pub/roots", Kind::File, 0755, Who::Root},
+      {"pub/mine"},
+      {"pub", Kind::Folder, 0777, Who::Root},
+      {"shared/mine"},
+      {"shared", Kind::Folder, 0775},
+      {"tmp/roots", Kind::File, 0755, Who::Root},
+      {"tmp/mine"},
+      {"tmp/theirs", Kind::File, 0755, Who::Other},
+      {"tmp/game/roots", Kind::File, 0755, Who::Root},
+      {"tmp/game", Kind::Folder, 0755, Who::Other},
+      {"tmp", Kind::Folder, 01777, Who::Root},
+      {"home/bob/roots", Kind::File, 0755, Who::Root},
+      {"home/bob", Kind::Folder, 01755, Who::Other}},
+     {"tmp/roots", "tmp/mine"}},
+    {"linkFollowsTheRulesOfItsTarget",
+     {{"data/x/y/good", Kind::File, 0755, Who::Root},
+      {"data/x/y/theirs", Kind::File, 0755, Who::Other},
+      {"data/x/y/group", Kind::File, 0775, Who::Root},
+      {"data/x/pub/good", Kind::File, 0755, Who::Root},
+      {"data/x/pub", Kind::Folder, 0777, Who::Root},
+      {"apps/good", Kind::Link, 0, Who::Me, "../data/x/y/good"},
+      {"apps/theirs", Kind::Link, 0, Who::Me, "../data/x/y/theirs"},
+      {"apps/group", Kind::Link, 0, Who::Me, "../data/x/y/group"},
+      {"apps/in-pub", Kind::Link, 0, Who::Me, "../data/x/pub/good"},
+      {"apps/chain", Kind::Link, 0, Who::Me, "good"},
+      {"apps/chain-pub", Kind::Link, 0, Who::Me, "in-pub"},
+      {"apps/through-pub", Kind::Link, 0, Who::Me, "../data/x/pub/../y/good"}},
+     {"apps/good", "apps/chain", "apps/through-pub"}},
+    {"linkInAFolderOthersMayWrite",
+     {{"data/x/y/good", Kind::File, 0755, Who::Root},
+      {"pub/good", Kind::Link, 0, Who::Me, "../data/x/y/good"},
+      {"pub", Kind::Folder, 0777, Who::Root},
+      {"tmp/good", Kind::Link, 0, Who::Me, "../data/x/y/good"},
+      {"tmp/theirs", Kind::Link, 0, Who::Other, "../data/x/y/good"},
+      {"tmp", Kind::Folder, 01777, Who::Root},
+      {"apps/theirs", Kind::Link, 0, Who::Other, "../data/x/y/good"}},
+     {"tmp/good", "apps/theirs"}},
+    {"systemFoldersAtEitherLevel",
+     {{"etc/cron.daily/job", Kind::File, 0755, Who::Root},
+      {"etc/hook", Kind::File, 0755, Who::Root},
+      {"boot/x", Kind::File, 0755, Who::Root},
+      {"lib/x"},
+      {"lib/sub/x"},
+      {"lib32/x"},
+      {"lib64/x"},
+      {"libx32/x"},
+      {"libexec/x"},
+      {"usr/lib/helper"},
+      {"usr/libexec/helper"},
+      {"usr/etc/hook"},
+      {"usr/boot/x"},
+      {"usr/lib64/x"},
+      {"usr/bin/tool"},
+      {"usr/libs/tool"},
+      {"usr/library/tool"},
+      {"opt/etc.d/tool"},
+      {"opt/lib", Kind::Link, 0, Who::Me, "../usr/bin/tool"}},
+     {"usr/bin/tool", "usr/libs/tool", "usr/library/tool", "opt/etc.d/tool", "opt/lib"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LinuxPlantedFileTest,
+                         testing::Combine(testing::ValuesIn(kRealCases),
+                                          testing::Values(Asker::RootWithoutOverrides,
+                                                          Asker::Nobody)),
+                         [](const testing::TestParamInfo<std::tuple<RealCase, Asker>>& info) {
+                             return std::string(std::get<RealCase>(info.param).name) +
+                                    (std::get<Asker>(info.param) == Asker::Nobody ? "AsNobody"
+                                                                                  : "AsRoot");
+                         });
 
 } // namespace
 } // namespace zolt

@@ -29,6 +29,20 @@ std::map<std::string, std::uint32_t> List(const DirectoryEnumerator& enumerator,
     return found;
 }
 
+// Folders the test makes get 0755 whatever the caller's umask (002 under
+// Debian's per-user groups would make them group-writable, and discovery
+// rightly skips those).
+class ScopedUmask {
+public:
+    ScopedUmask() : old_(::umask(022)) {}
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
 class LinuxDirectoryEnumeratorTest : public testing::Test {
 protected:
     LinuxDirectoryEnumeratorTest() {
@@ -53,6 +67,7 @@ protected:
     }
     [[nodiscard]] std::string Root() const { return dir.path().string() + "/"; }
 
+    ScopedUmask umask_;
     test::TempDir dir;
     LinuxDirectoryEnumerator enumerator{dir.path().string()};
 };
@@ -78,6 +93,29 @@ TEST_F(LinuxDirectoryEnumeratorTest, SkipsSpecialAttributesNotAccepted) {
     EXPECT_THAT(List(enumerator, Root() + "sub/*", kAttrArchive),
                 UnorderedElementsAre(Pair("plain", 0u), Pair("tool", 0u), Pair("tool-link", 0u),
                                      Pair("plain-link", 0u)));
+}
+
+TEST_F(LinuxDirectoryEnumeratorTest, FoldersOfTheSystemsMachineryAreSystem) {
+    for (const char* name : {"etc", "boot", "lib", "lib32", "lib64", "libx32", "libexec"}) {
+        std::filesystem::create_directories(dir / ("sys/" + std::string(name)));
+    }
+    // Only the exact names: near misses, files and links keep their usual attributes.
+    std::filesystem::create_directories(dir / "sys/etc.d");
+    std::filesystem::create_directories(dir / "sys/libs");
+    std::filesystem::create_directories(dir / "sys/Lib");
+    File("sys/sub/lib", 0755);
+    std::filesystem::create_symlink("sub/lib", dir / "sys/lib-file");
+    constexpr std::uint32_t kSystemFolder = kAttrDirectory | kAttrSystem;
+    EXPECT_THAT(List(enumerator, Root() + "sys/*", kAll),
+                UnorderedElementsAre(Pair(".", kAttrDirectory), Pair("..", kAttrDirectory),
+                                     Pair("etc", kSystemFolder), Pair("boot", kSystemFolder),
+                                     Pair("lib", kSystemFolder), Pair("lib32", kSystemFolder),
+                                     Pair("lib64", kSystemFolder), Pair("libx32", kSystemFolder),
+                                     Pair("libexec", kSystemFolder), Pair("etc.d", kAttrDirectory),
+                                     Pair("libs", kAttrDirectory), Pair("Lib", kAttrDirectory),
+                                     Pair("sub", kAttrDirectory), Pair("lib-file", 0u)));
+    EXPECT_THAT(List(enumerator, Root() + "sys/sub/*.EXE", kAttrArchive),
+                UnorderedElementsAre(Pair("lib", 0u)));
 }
 
 TEST_F(LinuxDirectoryEnumeratorTest, ExePatternListsVisibleExecutableFiles) {
