@@ -1,6 +1,7 @@
 #include "Folder.hpp"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
