@@ -15,10 +15,11 @@
 # and starts the marker listed in ~/.config/zolt/zolt.INI.
 #
 # Every run is fenced: in private mount and PID namespaces, chrooted into a tree
-# that holds only the program, the libraries and data it needs (in folders that
-# discovery skips: lib, etc, libexec, device and proc file systems, hidden
-# folders) and the test's markers. A first run scans that tree's "/", so it can
-# find and start nothing but a marker; everything it started dies with it.
+# that holds the program under /opt/zolt, the test's markers, and the system
+# folders it needs (/usr, /etc, /var) as links into a hidden folder. Discovery
+# skips hidden entries and links to folders, so a first run that scans the
+# tree's "/" can find and start nothing but a marker (checked before each
+# start); everything it started dies with it.
 # Needs root (mounts, chroot, the switch to nobody); never skips.
 set -euo pipefail
 
@@ -39,13 +40,15 @@ cleanup() {
     if [ -n "$fence_pid" ]; then kill -KILL "$fence_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true; fi
     # The mounts live only in the fence's namespace: here the tree is plain folders.
-    rm -rf "$work"
+    if [ -n "${KEEP_WORK:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
 # The tree: the install under /opt/zolt, owned by root, every folder mode 755.
 root="$work/root"
-mkdir -p "$root"/{usr/lib,usr/lib64,usr/share,usr/libexec,etc,dev,proc,tmp/.X11-unix,var/cache/fontconfig,home/u,markers,out,opt}
+mkdir -p "$root"/.sys/{usr/lib,usr/lib64,usr/share,usr/libexec,etc,var/cache/fontconfig} \
+    "$root"/{dev,proc,tmp/.X11-unix,home/u,markers,out,opt}
+for link in usr etc var; do ln -s ".sys/$link" "$root/$link"; done
 ln -s usr/lib "$root/lib"
 ln -s usr/lib64 "$root/lib64"
 chmod 755 "$work"
@@ -58,9 +61,8 @@ chown "$user:$user" "$root/home/u"
 program=/opt/zolt/bin/zolt
 [ -x "$root$program" ] || fail "no $program in the install"
 
-# Markers: each notes its run in /out; their interpreter sits in libexec, which
-# discovery skips.
-cp "$(realpath /bin/sh)" "$root/usr/libexec/sh"
+# Markers: each notes its run in /out; their interpreter sits in the hidden part.
+cp "$(realpath /bin/sh)" "$root/.sys/usr/libexec/sh"
 for name in m1 m2; do
     printf '#!/usr/libexec/sh\necho ran >/out/%s.ran\n' "$name" >"$root/markers/$name"
     chmod 755 "$root/markers/$name"
@@ -95,15 +97,21 @@ start_fenced() {
         set -e
         r=$1 proc=$2 display=$3 command=$4
         ro_bind() { mount --bind "$1" "$r$2"; mount -o remount,bind,ro "$r$2"; }
-        for d in /usr/lib /usr/lib64 /usr/share /etc /var/cache/fontconfig /tmp/.X11-unix; do
-            ro_bind "$d" "$d"
+        for d in /usr/lib /usr/lib64 /usr/share /etc /var/cache/fontconfig; do
+            ro_bind "$d" "/.sys$d"
         done
+        ro_bind /tmp/.X11-unix /tmp/.X11-unix
         # Only the device files a program needs, never a tmpfs /dev of the host.
         mount -t tmpfs -o mode=755 none "$r/dev"
         for n in null zero random urandom; do touch "$r/dev/$n"; mount --bind "/dev/$n" "$r/dev/$n"; done
         if [ "$proc" = proc ]; then mount -t proc proc "$r/proc"; fi
-        # Nothing executable at the top of the shared data folder: a first run would list it.
-        ! find "$r/usr/share" -maxdepth 1 -type f -perm /111 | grep -q . || { echo "executable in /usr/share" >&2; exit 99; }
+        # What a scan two levels below "/" could start: the markers and nothing else.
+        found=$(find "$r" -mindepth 1 -maxdepth 3 \( -path "$r/.sys" -o -path "$r/proc" \) -prune \
+            -o -type f -perm /111 -print | sort | tr "\n" " ")
+        if [ "$found" != "$r/markers/m1 $r/markers/m2 " ]; then
+            echo "the fence holds other executables: $found" >&2
+            exit 99
+        fi
         exec env -i HOME=/home/u DISPLAY="$display" LANG=C.UTF-8 PATH=/opt/zolt/bin \
             /usr/sbin/chroot --userspec=65534:65534 --groups=65534 "$r" $command
     ' fence "$root" "$proc" "$DISPLAY" "$command" >"$work/zolt.log" 2>&1 &
@@ -118,8 +126,8 @@ wait_for_end() {
     fence_pid=""
 }
 
-# The visible windows on the private display whose name starts with the title.
-windows() { xdotool search --onlyvisible --name '^Zolt' 2>/dev/null || true; }
+# The shown windows on the private display: only the program's can be there.
+windows() { xdotool search --onlyvisible --name . 2>/dev/null || true; }
 size_of() { xwininfo -id "$1" | awk -F: '/Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 } END { print w "x" h }'; }
 wait_for_size() { # WxH
     local wid
