@@ -138,6 +138,11 @@ wait_for_size() { # WxH
     done
     return 1
 }
+# The shown windows, for a failure message.
+shown() {
+    local wid
+    for wid in $(windows); do printf '"%s" %s; ' "$(xdotool getwindowname "$wid")" "$(size_of "$wid")"; done
+}
 # Fails if any window of the program is neither the main window nor the dialog.
 no_error_box() {
     local wid size
@@ -157,7 +162,7 @@ case "$case_name" in
 listed)
     write_list /markers/m2 /markers/m1 /markers/m2
     start_fenced proc "$program"
-    wid=$(wait_for_size 354x93) || fail "no main window: $(cat "$work/zolt.log")"
+    wid=$(wait_for_size 354x93) || fail "no main window (shown: $(shown)): $(cat "$work/zolt.log")"
     no_error_box
     xdotool mousemove --window "$wid" 10 10 click 1
     dialog=$(wait_for_size 394x299) || fail "a click on the panel opened no dialog"
@@ -171,7 +176,7 @@ listed)
     ;;
 first_run)
     start_fenced proc "$program"
-    wait_for_size 354x93 >/dev/null || fail "no main window: $(cat "$work/zolt.log")"
+    wait_for_size 354x93 >/dev/null || fail "no main window (shown: $(shown)): $(cat "$work/zolt.log")"
     no_error_box
     wait_for_end
     [ -f "$user_list" ] || fail "the first run stored no list in ~/.config/zolt"
@@ -190,7 +195,7 @@ no_proc)
     write_list /markers/m1
     cp "$user_list" "$work/expected.INI"
     start_fenced no-proc zolt
-    wait_for_size 354x93 >/dev/null || fail "no main window: $(cat "$work/zolt.log")"
+    wait_for_size 354x93 >/dev/null || fail "no main window (shown: $(shown)): $(cat "$work/zolt.log")"
     no_error_box
     wait_for_end
     [ "$(ran_markers)" = "m1.ran " ] || fail "the listed marker did not run: $(ran_markers)"
