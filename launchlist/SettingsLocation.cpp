@@ -36,7 +36,8 @@ std::optional<std::string> AbsoluteFolder(const SettingsHost& host, const char* 
 SettingsHost SettingsHost::System() {
     return SettingsHost{
         [](const char* name) -> std::optional<std::string> {
-            const char* value = std::getenv(name);
+            // Read once at start-up, before any thread that could change it.
+            const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
             return value == nullptr ? std::nullopt : std::optional<std::string>(value);
         },
         AtomicFile::Exists,

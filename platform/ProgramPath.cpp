@@ -77,7 +77,7 @@ std::string ProgramPath::OfThisProcess(const char* argv0) {
     if (error) {
         currentFolder.clear();
     }
-    const char* pathVariable = std::getenv("PATH");
+    const char* pathVariable = std::getenv("PATH"); // NOLINT(concurrency-mt-unsafe)
     return FromArgv0(argv0 == nullptr ? "" : argv0, currentFolder,
                      pathVariable == nullptr ? std::nullopt
                                              : std::optional<std::string_view>(pathVariable),
