@@ -11,6 +11,8 @@ namespace zolt {
 namespace {
 
 constexpr std::string_view kFolderName = "zolt";
+// Stands in for the file name of a program whose path is unknown.
+constexpr std::string_view kProgramName = "zolt";
 
 // Where the last separator of path ends (0 for none).
 std::size_t FileNameStart(std::string_view path, const TextRules& rules) {
@@ -48,8 +50,8 @@ SettingsHost SettingsHost::System() {
 SettingsLocation SettingsLocation::Choose(std::string_view programPath, const TextRules& rules,
                                           const SettingsHost& host) {
     const std::string_view fileName = programPath.substr(FileNameStart(programPath, rules));
-    const std::string iniName = SettingsFile::IniFileName(
-        fileName.empty() ? std::string_view(kFolderName) : fileName, rules);
+    const std::string iniName =
+        SettingsFile::IniFileName(fileName.empty() ? kProgramName : fileName, rules);
     if (!programPath.starts_with('/')) {
         return {Kind::Unusable, iniName, {}};
     }
