@@ -20,11 +20,13 @@
 # skips hidden entries and links to folders, so a first run that scans the
 # tree's "/" can find and start nothing but a marker (checked before each
 # start); everything it started dies with it.
-# Needs root (mounts, chroot, the switch to nobody); never skips.
+# Needs root (mounts, chroot, the switch to nobody); never skips. KEEP_WORK=1
+# keeps the work folder for a look after a failure.
 set -euo pipefail
 
 build=$(realpath "$1")
 case_name=$2
+# shellcheck disable=SC2034 # layout.sh wants it
 app_id=$3
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=layout.sh
@@ -86,13 +88,15 @@ xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # Starts the program in the fence: $1 "proc" or "no-proc", $2 the command as the
 # user types it. Sets fence_pid.
 start_fenced() {
     local proc=$1 command=$2
+    # shellcheck disable=SC2016 # expanded by the inner shell
     unshare --mount --pid --fork --kill-child --propagation private bash -c '
         set -e
         r=$1 proc=$2 display=$3 command=$4
@@ -182,7 +186,7 @@ first_run)
     [ -f "$user_list" ] || fail "the first run stored no list in ~/.config/zolt"
     for folder in .config .config/zolt; do
         [ "$(stat -c '%a %u' "$root/home/u/$folder")" = "700 $user" ] ||
-            fail "~/$folder is $(stat -c '%a %u' "$root/home/u/$folder"), not 700 owned by the user"
+            fail "\$HOME/$folder is $(stat -c '%a %u' "$root/home/u/$folder"), not 700 owned by the user"
     done
     [ "$(sed -n 2p "$user_list")" = Count=2 ] || fail "the first run stored: $(cat "$user_list")"
     [ "$(grep '^File' "$user_list" | cut -d= -f2 | sort | tr '\n' ' ')" = "/markers/m1 /markers/m2 " ] ||
