@@ -1,5 +1,6 @@
 #include "LinuxDirectoryEnumerator.hpp"
 #include "LocaleCollator.hpp"
+#include "ProgramPath.hpp"
 #include "SettingsFile.hpp"
 #include "SpawnLauncher.hpp"
 #include "Startup.hpp"
@@ -12,9 +13,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -41,9 +40,10 @@ namespace {
     return icon;
 }
 
-[[nodiscard]] std::string ExecutablePath() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+// Unknown (empty) only when neither /proc nor argv[0] tells: the settings
+// location then refuses writes rather than guess another folder.
+[[nodiscard]] std::string ExecutablePath(const char* argv0) {
+    return zolt::ProgramPath::OfThisProcess(argv0);
 }
 
 } // namespace
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     zolt::QtStandardDialogs dialogs;
     zolt::TForm1 Form1(
         zolt::StartupServices{
-            zolt::SettingsFile(zolt::SettingsFile::IniFileName(ExecutablePath(), rules)),
+            zolt::SettingsFile(zolt::SettingsLocation::Choose(
+                ExecutablePath(argc > 0 ? argv[0] : nullptr), rules, zolt::SettingsHost::System())),
             "/",
             rules,
             directories,

@@ -2,6 +2,7 @@
 
 #include "AsciiCase.hpp"
 #include "Error.hpp"
+#include "Folder.hpp"
 #include "ProfileFile.hpp"
 
 #include <algorithm>
@@ -45,6 +46,15 @@ std::optional<std::size_t> FileKeyIndex(std::string_view name) {
 }
 
 } // namespace
+
+SettingsFile::SettingsFile(const SettingsLocation& location) {
+    if (location.kind == SettingsLocation::Kind::Unusable) {
+        unusablePath_ = location.path;
+    } else {
+        path_ = location.path;
+        folderToCreate_ = location.folderToCreate;
+    }
+}
 
 bool SettingsFile::Storable(std::string_view entry) {
     // The blanks the profile reader trims around a value.
@@ -142,10 +152,14 @@ std::vector<std::string> SettingsFile::ReadIni(std::int32_t count) const {
 }
 
 void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
+    const std::string& named = path_.empty() ? unusablePath_ : path_;
     for (const std::string& entry : list) {
         if (BreaksAValue(entry)) {
-            throw Error(WriteRefusedMessage(path_));
+            throw Error(WriteRefusedMessage(named));
         }
+    }
+    if (path_.empty() || (!folderToCreate_.empty() && !Folder::CreatePrivate(folderToCreate_))) {
+        throw Error(WriteRefusedMessage(named));
     }
     std::vector<ProfileFile::Change> changes;
     changes.reserve(list.size() + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingsLocation.hpp"
 #include "TextRules.hpp"
 
 #include <cstdint>
@@ -22,6 +23,11 @@ class SettingsFile {
 public:
     explicit SettingsFile(std::string path) : path_(std::move(path)) {}
 
+    // The file a location names. A UserConfig location gets its folder on the
+    // first write; an Unusable one reads as no file and refuses every write
+    // with the error naming its path.
+    explicit SettingsFile(const SettingsLocation& location);
+
     // The settings path for an executable: its extension (from the last "."
     // with no separator after it) replaced by ".INI", or ".INI" appended when
     // there is none; then cut to 255 bytes.
@@ -39,6 +45,7 @@ public:
     // read trims it).
     [[nodiscard]] static bool Storable(std::string_view entry);
 
+    // The file read and written; empty for an unusable location.
     [[nodiscard]] const std::string& Path() const { return path_; }
 
     // ItemCount/Count; 0 for a missing or unreadable file, section or key.
@@ -58,11 +65,15 @@ public:
     // stay byte for byte. Throws Error("<path> に書き込めません") when the write
     // is refused, or when an entry holds a line break or a NUL byte (it would
     // read back as a shorter entry, and a different program would start); the
-    // old file is then exactly as it was.
+    // old file is then exactly as it was. A folder to create is made first.
     void WriteIni(const std::vector<std::string>& list) const;
 
 private:
     std::string path_;
+    // The path a refused write names when path_ is empty.
+    std::string unusablePath_;
+    // Made private (0700), with missing parents, before the first write.
+    std::string folderToCreate_;
 };
 
 // "%s に書き込めません" for path.

@@ -9,7 +9,7 @@ packages=(
     fonts-ipafont-gothic
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev time
     clang clang-tidy libclang-rt-dev valgrind
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file lintian man-db
 )
 [ "${1:-}" = "--run-only" ] && packages=(
     build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev

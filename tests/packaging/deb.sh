@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The .deb: CPack builds it from this build into a temporary folder; unpacked with
 # dpkg-deb -x it holds the installed layout under /usr, and it depends on the
-# Qt 6 and ICU runtime packages.
+# Qt 6 and ICU runtime packages. lintian finds no error and no warning in it, and
+# its manual page and changelog read back.
 #
 #   deb.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
@@ -36,4 +37,11 @@ check_layout "$work/root/usr"
 entry="$work/root/usr/share/applications/$app_id.desktop"
 validate_desktop_entry "$entry"
 grep -qx 'Exec=/usr/bin/zolt' "$entry" || fail "Exec does not name /usr/bin/zolt: $(grep Exec "$entry")"
+# Informational tags may stay; run as root, lintian also says it would rather not.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
+man -l "$work/root/usr/share/man/man1/zolt.1.gz" 2>&1 | grep -q 'zolt - start a program' ||
+    fail "the manual page does not read back: $(man -l "$work/root/usr/share/man/man1/zolt.1.gz" 2>&1 | head -5)"
+zcat "$work/root/usr/share/doc/zolt/changelog.gz" | head -n1 | grep -qx "zolt ($version) unstable; urgency=medium" ||
+    fail "changelog: $(zcat "$work/root/usr/share/doc/zolt/changelog.gz" | head -n1)"
 echo "PASS: deb"

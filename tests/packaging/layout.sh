@@ -17,7 +17,10 @@ expected_files() {
         "share/icons/hicolor/32x32/apps/$app_id.png" \
         "share/icons/hicolor/48x48/apps/$app_id.png" \
         "share/icons/hicolor/scalable/apps/$app_id.svg" \
-        "share/metainfo/$app_id.metainfo.xml" | LC_ALL=C sort
+        "share/metainfo/$app_id.metainfo.xml" \
+        share/man/man1/zolt.1.gz \
+        share/doc/zolt/changelog.gz \
+        share/doc/zolt/copyright | LC_ALL=C sort
 }
 
 # Checks that the tree below $1 holds exactly the expected files, each of its kind.

@@ -1,0 +1,80 @@
+#include "SettingsLocation.hpp"
+
+#include "AtomicFile.hpp"
+#include "Folder.hpp"
+#include "SettingsFile.hpp"
+
+#include <cstdlib>
+
+namespace zolt {
+
+namespace {
+
+constexpr std::string_view kFolderName = "zolt";
+// Stands in for the file name of a program whose path is unknown.
+constexpr std::string_view kProgramName = "zolt";
+
+// Where the last separator of path ends (0 for none).
+std::size_t FileNameStart(std::string_view path, const TextRules& rules) {
+    std::size_t start = 0;
+    rules.ForEachSeparator(path, [&](std::size_t i) { start = i + 1; });
+    return start;
+}
+
+// An absolute folder named by a variable, without trailing slashes ("" for "/").
+std::optional<std::string> AbsoluteFolder(const SettingsHost& host, const char* name) {
+    std::optional<std::string> value = host.environment(name);
+    if (!value || !value->starts_with('/')) {
+        return std::nullopt;
+    }
+    while (value->ends_with('/')) {
+        value->pop_back();
+    }
+    return value;
+}
+
+} // namespace
+
+SettingsHost SettingsHost::System() {
+    return SettingsHost{
+        [](const char* name) -> std::optional<std::string> {
+            // Read once at start-up, before any thread that could change it.
+            const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
+            return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+        },
+        AtomicFile::Exists,
+        Folder::AcceptsNewFiles,
+    };
+}
+
+SettingsLocation SettingsLocation::Choose(std::string_view programPath, const TextRules& rules,
+                                          const SettingsHost& host) {
+    const std::string_view fileName = programPath.substr(FileNameStart(programPath, rules));
+    const std::string iniName =
+        SettingsFile::IniFileName(fileName.empty() ? kProgramName : fileName, rules);
+    if (!programPath.starts_with('/')) {
+        return {Kind::Unusable, iniName, {}};
+    }
+
+    std::string beside = SettingsFile::IniFileName(programPath, rules);
+    const std::size_t nameStart = FileNameStart(beside, rules);
+    const std::string besideFolder = nameStart <= 1 ? "/" : beside.substr(0, nameStart - 1);
+    if (host.exists(beside) || host.acceptsNewFiles(besideFolder)) {
+        return {Kind::BesideProgram, std::move(beside), {}};
+    }
+
+    std::optional<std::string> configHome = AbsoluteFolder(host, "XDG_CONFIG_HOME");
+    if (!configHome) {
+        if (auto home = AbsoluteFolder(host, "HOME")) {
+            configHome = *home + "/.config";
+        }
+    }
+    if (!configHome) {
+        return {Kind::Unusable, "~/.config/" + std::string(kFolderName) + "/" + iniName, {}};
+    }
+    std::string folder = *configHome + "/" + std::string(kFolderName);
+    std::string path = folder + "/" + iniName;
+    return {Kind::UserConfig, std::move(path), std::move(folder)};
+}
+
+} // namespace zolt

@@ -1,0 +1,106 @@
+#include "ProgramPath.hpp"
+
+#include "TempDir.hpp"
+#include "TestNames.hpp"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sys/stat.h>
+
+namespace zolt {
+namespace {
+
+struct Argv0Case {
+    const char* name;
+    const char* argv0;
+    const char* currentFolder;
+    std::optional<const char*> path;
+    std::set<std::string> executables;
+    std::optional<const char*> expected;
+
+    friend void PrintTo(const Argv0Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProgramPathFromArgv0Test : public testing::TestWithParam<Argv0Case> {};
+
+TEST_P(ProgramPathFromArgv0Test, FindsWhatTheShellStarted) {
+    const Argv0Case& c = GetParam();
+    std::vector<std::string> asked;
+    const auto result = ProgramPath::FromArgv0(
+        c.argv0, c.currentFolder, c.path ? std::optional<std::string_view>(*c.path) : std::nullopt,
+        [&](const std::string& candidate) { return c.executables.contains(candidate); });
+    ASSERT_EQ(result.has_value(), c.expected.has_value()) << result.value_or("(nothing)");
+    if (c.expected) {
+        EXPECT_EQ(*result, *c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgramPathFromArgv0Test,
+    testing::Values(
+        Argv0Case{
+            "absolute", "/usr/bin/zolt", "/home/u", "/bin", {"/usr/bin/zolt"}, "/usr/bin/zolt"},
+        Argv0Case{"relativeWithSlash",
+                  "./zolt",
+                  "/home/u",
+                  "/usr/bin",
+                  {"/home/u/./zolt"},
+                  "/home/u/./zolt"},
+        Argv0Case{"relativeCurrentFolderEndsInSlash",
+                  "bin/zolt",
+                  "/",
+                  "/usr/bin",
+                  {"/bin/zolt"},
+                  "/bin/zolt"},
+        // The shell takes a name with a slash as a path, never from PATH.
+        Argv0Case{
+            "relativeNotThere", "bin/zolt", "/home/u", "/opt", {"/opt/bin/zolt"}, std::nullopt},
+        Argv0Case{
+            "relativeCurrentFolderUnknown", "./zolt", "", "/usr/bin", {"./zolt"}, std::nullopt},
+        Argv0Case{
+            "absoluteNotExecutable", "/tmp/named-by-exec-a", "/", "/usr/bin", {}, std::nullopt},
+        Argv0Case{"bareOnPathFirstMatchWins",
+                  "zolt",
+                  "/home/u",
+                  "/a:/usr/bin:/b",
+                  {"/usr/bin/zolt", "/b/zolt"},
+                  "/usr/bin/zolt"},
+        Argv0Case{"bareEmptyPathEntryIsCurrentFolder",
+                  "zolt",
+                  "/home/u",
+                  "/a::/b",
+                  {"/home/u/zolt", "/b/zolt"},
+                  "/home/u/zolt"},
+        Argv0Case{"bareTrailingColonIsCurrentFolder",
+                  "zolt",
+                  "/home/u",
+                  "/a:",
+                  {"/home/u/zolt"},
+                  "/home/u/zolt"},
+        Argv0Case{"bareRelativePathEntry",
+                  "zolt",
+                  "/home/u",
+                  "bin",
+                  {"/home/u/bin/zolt"},
+                  "/home/u/bin/zolt"},
+        // Not on PATH: the shell would not have found it in the current folder.
+        Argv0Case{"bareNotOnPath", "zolt", "/home/u", "/a:/b", {"/home/u/zolt"}, std::nullopt},
+        Argv0Case{
+            "bareWithoutPath", "zolt", "/home/u", std::nullopt, {"/home/u/zolt"}, std::nullopt},
+        Argv0Case{"empty", "", "/home/u", "/usr/bin", {"/usr/bin/"}, std::nullopt}),
+    test::CaseName{});
+
+TEST(ProgramPathTest, ThisProcessIsTheRunningFile) {
+    const std::string path = ProgramPath::OfThisProcess("no-such-name");
+    struct stat byPath {};
+    struct stat self {};
+    ASSERT_EQ(::stat(path.c_str(), &byPath), 0) << path;
+    ASSERT_EQ(::stat("/proc/self/exe", &self), 0);
+    EXPECT_EQ(byPath.st_ino, self.st_ino);
+    EXPECT_EQ(byPath.st_dev, self.st_dev);
+}
+
+} // namespace
+} // namespace zolt
