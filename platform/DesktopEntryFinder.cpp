@@ -142,10 +142,12 @@ public:
                 continue;
             }
             bool isDir = item->d_type == DT_DIR;
+            bool isFile = item->d_type == DT_REG;
             if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
                 struct stat st {};
-                isDir =
-                    ::fstatat(::dirfd(dir.get()), item->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+                const bool known = ::fstatat(::dirfd(dir.get()), item->d_name, &st, 0) == 0;
+                isDir = known && S_ISDIR(st.st_mode);
+                isFile = known && S_ISREG(st.st_mode);
             }
             if (isDir) {
                 if (depth < kMaxDepth) {
@@ -156,7 +158,7 @@ public:
                 }
                 continue;
             }
-            if (name.size() <= 8 || !name.ends_with(".desktop")) {
+            if (!isFile || name.size() <= 8 || !name.ends_with(".desktop")) {
                 continue;
             }
             if (!seen_.insert(idPrefix + item->d_name).second) {

@@ -88,6 +88,11 @@ ProgramClassifier ProgramClassifier::FromEnvironment() {
 ProgramKind ProgramClassifier::Classify(const std::string& program, const char* path) const {
     std::optional<ElfReader::Image> elf;
     bool script = false;
+    // Only a regular file is opened: opening a device can have effects of its own.
+    struct stat st {};
+    if (::stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return ProgramKind::Other;
+    }
     {
         const UniqueFd fd(::open(program.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         if (fd.get() < 0) {

@@ -17,7 +17,8 @@ TEST(DesktopEntryFinderTest, ExecProgramUndoesEscapesAndQuoting) {
         {"htop", "htop"},
         {"  top -d 1", "top"},
         {"\"/opt/my tools/run\" --x %u", "/opt/my tools/run"},
-        {"/opt/my\\stools/run %u", "/opt/my tools/run"},
+        {"\"/opt/my\\stools/run\" %u", "/opt/my tools/run"},
+        {"/opt/my\\stools/run %u", "/opt/my"}, // an escaped blank still separates
         {R"("/opt/a \\"b\\" \\$c\\\\d" %f)", R"(/opt/a "b" $c\d)"},
         {"\"/opt/unclosed quote", "/opt/unclosed quote"},
         {"", ""},

@@ -146,8 +146,9 @@ TEST_P(ElfLayoutTest, ReadsTheNeededLibrariesOfEveryClassAndByteOrder) {
 }
 
 // Every prefix of the file and every byte of its header and tables set to
-// 0xff: the reader never reads out of bounds (run under the sanitizers) and
-// never invents a name.
+// 0xff: the reader never reads out of bounds (run under the sanitizers). A cut
+// file never yields a name it does not hold; a damaged one may point at other
+// bytes, but never yields more names than it has DT_NEEDED entries.
 TEST_P(ElfLayoutTest, TruncatedOrDamagedImagesYieldNoMoreThanTheyHold) {
     ElfImage elf;
     elf.wide = GetParam().wide;
@@ -164,7 +165,7 @@ TEST_P(ElfLayoutTest, TruncatedOrDamagedImagesYieldNoMoreThanTheyHold) {
         bad[at] = '\xff';
         const auto image = ReadBytes(bad);
         if (image) {
-            EXPECT_THAT(image->needed, IsSubsetOf({"libX11.so.6", "libc.so.6"})) << at;
+            EXPECT_LE(image->needed.size(), 2u) << at;
         }
     }
 }

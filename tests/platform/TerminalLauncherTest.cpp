@@ -50,7 +50,7 @@ public:
         }
         const std::string marker =
             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
-            (dir / "out/marker.tmp") + "'\nmv '" + (dir / "out/marker.tmp") + "' '" +
+            (dir / "out/marker.tmp") + "'\n/bin/mv '" + (dir / "out/marker.tmp") + "' '" +
             (dir / "out/marker") + "'\n";
         Executable("dir with blank/marker", marker);
         Executable("bin/zolt-marker", marker);
@@ -64,12 +64,12 @@ public:
     void FakeTerminal(const std::string& name) const {
         Executable("terminals/" + name,
                    "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
-                       (dir / "out/terminal.tmp") + "'\nmv '" + (dir / "out/terminal.tmp") + "' '" +
-                       (dir / "out/terminal") + "'\n");
+                       (dir / "out/terminal.tmp") + "'\n/bin/mv '" + (dir / "out/terminal.tmp") +
+                       "' '" + (dir / "out/terminal") + "'\n");
     }
     void WindowEntry(const std::string& program) const {
         test::WriteBytes(dir / "applications/w.desktop",
-                         "[Desktop Entry]\nExec=" + program + "\nTerminal=false\n");
+                         "[Desktop Entry]\nExec=\"" + program + "\" %F\nTerminal=false\n");
     }
     [[nodiscard]] std::string Path() const { return (dir / "terminals") + ":" + (dir / "bin"); }
     [[nodiscard]] TerminalLauncher Launcher() const {
