@@ -59,7 +59,8 @@ mv '$work/parent.tmp' '$work/parent'
 sleep 1
 MARKER
 chmod +x "$marker"
-printf '[ItemCount]\nCount=1\n[Item]\nFile0="%s" one "two words"\n' "$marker" >"$work/app/zolt.INI"
+# Ends in a bare word: the settings reader strips quotes around a whole value.
+printf '[ItemCount]\nCount=1\n[Item]\nFile0="%s" "two words" one\n' "$marker" >"$work/app/zolt.INI"
 
 cd "$work"
 PATH="$work/bin:$PATH" XDG_DATA_HOME="$work/data-home" XDG_DATA_DIRS="$work/data-dirs" \
@@ -71,7 +72,7 @@ for _ in $(seq 200); do [ -f "$work/parent" ] && break; sleep 0.05; done
 mapfile -t seen <"$work/parent"
 [ "${seen[0]}" = "$(realpath "$xterm_bin")" ] || fail "the marker's parent is '${seen[0]}', not xterm"
 [[ "${seen[1]}" == /dev/pts/* ]] || fail "the marker's standard input is ${seen[1]}, not a terminal"
-[ "${seen[2]:-}" = one ] && [ "${seen[3]:-}" = "two words" ] && [ "${#seen[@]}" -eq 4 ] ||
+[ "${seen[2]:-}" = "two words" ] && [ "${seen[3]:-}" = one ] && [ "${#seen[@]}" -eq 4 ] ||
     fail "the marker got the arguments: ${seen[*]:2}"
 
 wait "$zolt_pid" || fail "the program exited with status $?"
