@@ -136,7 +136,8 @@ public:
         if (!dir) {
             return std::nullopt;
         }
-        while (const dirent* item = ::readdir(dir.get())) {
+        // readdir is safe on a stream that no other thread reads.
+        while (const dirent* item = ::readdir(dir.get())) { // NOLINT(concurrency-mt-unsafe)
             const std::string_view name = item->d_name;
             if (name == "." || name == "..") {
                 continue;

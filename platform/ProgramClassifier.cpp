@@ -81,7 +81,9 @@ ProgramClassifier::ProgramClassifier(DesktopEntryFinder desktopEntries)
     : desktopEntries_(std::move(desktopEntries)) {}
 
 ProgramClassifier ProgramClassifier::FromEnvironment() {
+    // Read on the one thread that starts programs; nothing here changes the environment.
     return ProgramClassifier(DesktopEntryFinder(DesktopEntryFinder::ApplicationFolders(
+        // NOLINTNEXTLINE(concurrency-mt-unsafe)
         std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"))));
 }
 

@@ -142,7 +142,8 @@ SpawnLauncher::Command SpawnLauncher::Resolve(const char* commandLine, const cha
 }
 
 void SpawnLauncher::Start(const char* commandLine) {
-    const Command command = Resolve(commandLine, std::getenv("PATH"));
+    const Command command =
+        Resolve(commandLine, std::getenv("PATH")); // NOLINT(concurrency-mt-unsafe)
     Spawn(command.file, command.argv);
 }
 

@@ -65,6 +65,7 @@ SpawnLauncher::Command TerminalLauncher::Plan(const char* commandLine, const cha
 }
 
 void TerminalLauncher::Start(const char* commandLine) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     const SpawnLauncher::Command command = Plan(commandLine, std::getenv("PATH"));
     SpawnLauncher::Spawn(command.file, command.argv);
 }
