@@ -58,7 +58,13 @@ for program in "$work/app/marker" /bin/true; do
     printf '[Desktop Entry]\nType=Application\nName=Bench\nExec=%s\nTerminal=false\n' "$program" \
         >"$work/data/applications/zolt-bench-$(basename "$program").desktop"
 done
-export XDG_DATA_DIRS="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:$work/data"
+# A desktop's worth of other entries (300) searched before them: the worst case.
+mkdir -p "$work/filler/applications"
+for i in $(seq 300); do
+    printf '[Desktop Entry]\nType=Application\nName=App %s\nExec=/usr/bin/zolt-bench-app%s %%U\nTerminal=false\n' \
+        "$i" "$i" >"$work/filler/applications/app$i.desktop"
+done
+export XDG_DATA_DIRS="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:$work/filler:$work/data"
 
 declare -A started mapped rss
 # run KIND BINARY: appends this run's figures to the KIND lists.

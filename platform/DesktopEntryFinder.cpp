@@ -3,7 +3,7 @@
 #include "SpawnLauncher.hpp"
 #include "UniqueFd.hpp"
 
-#include <array>
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace zolt {
 
@@ -43,84 +44,70 @@ std::string_view BaseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-struct Entry {
-    std::string exec;
-    bool terminal = false;
-    bool hidden = false;
-    bool application = true;
-};
-
-// Reads the [Desktop Entry] group, which the format puts first, and stops at
-// the next group so translations and actions further down are never read.
-std::optional<Entry> ReadEntry(int dirFd, const char* name) {
+// The [Desktop Entry] group's lines: the format puts that group first, and
+// the groups after it (actions) have Exec keys of their own that do not count.
+// The file is read into buffer, which is kept from file to file; one read
+// takes a file of ordinary size, and a short read of a regular file is its end.
+// The folder listing said it is a regular file, so it is not asked again.
+std::optional<std::string_view> ReadGroup(int dirFd, const char* name, std::vector<char>& buffer) {
     const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
-    }
-    Entry entry;
-    bool inGroup = false;
-    std::string pending;
-    std::array<char, 16384> chunk{};
-    std::size_t total = 0;
-    while (total < kMaxGroupBytes) {
-        const ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
-        if (n < 0) {
-            return std::nullopt;
-        }
-        const bool atEnd = n == 0;
-        total += static_cast<std::size_t>(n);
-        pending.append(chunk.data(), static_cast<std::size_t>(n));
-        std::size_t begin = 0;
-        while (true) {
-            std::size_t end = pending.find('\n', begin);
-            if (end == std::string::npos) {
-                if (!atEnd || begin == pending.size()) {
-                    break;
-                }
-                end = pending.size();
-            }
-            const std::string_view line =
-                Trim(std::string_view(pending).substr(begin, end - begin));
-            begin = std::min(end + 1, pending.size());
-            if (line.empty() || line.front() == '#') {
-                continue;
-            }
-            if (line.front() == '[') {
-                if (inGroup) {
-                    return entry;
-                }
-                inGroup = line == "[Desktop Entry]";
-                continue;
-            }
-            const std::size_t eq = line.find('=');
-            if (!inGroup || eq == std::string_view::npos) {
-                continue;
-            }
-            const std::string_view key = Trim(line.substr(0, eq));
-            const std::string_view value = Trim(line.substr(eq + 1));
-            if (key == "Exec") {
-                entry.exec = value;
-            } else if (key == "Terminal") {
-                entry.terminal = value == "true" || value == "1";
-            } else if (key == "Hidden") {
-                entry.hidden = value == "true" || value == "1";
-            } else if (key == "Type") {
-                entry.application = value == "Application";
-            }
-        }
-        pending.erase(0, begin);
-        if (atEnd) {
+    std::size_t done = 0;
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buffer.data() + done, buffer.size() - done);
+        if (n <= 0) {
             break;
         }
+        done += static_cast<std::size_t>(n);
+        if (done < buffer.size() || buffer.size() >= kMaxGroupBytes) {
+            break;
+        }
+        buffer.resize(std::min(buffer.size() * 2, kMaxGroupBytes));
     }
-    if (!inGroup) {
+    const std::string_view text(buffer.data(), done);
+    const std::string_view header = "[Desktop Entry]";
+    std::size_t start = 0;
+    while ((start = text.find(header, start)) != std::string_view::npos && start != 0 &&
+           text[start - 1] != '\n') {
+        start += header.size();
+    }
+    if (start == std::string_view::npos) {
         return std::nullopt;
     }
-    return entry;
+    start += header.size();
+    const std::size_t end = text.find("\n[", start);
+    return text.substr(start,
+                       end == std::string_view::npos ? std::string_view::npos : end + 1 - start);
+}
+
+// The value of the first line "key=value" of a group (blanks around "=" and
+// the value ignored), found by searching for the key rather than splitting
+// every line: most entries are dismissed on their Exec line alone.
+std::optional<std::string_view> Value(std::string_view group, std::string_view key) {
+    for (std::size_t at = group.find(key); at != std::string_view::npos;
+         at = group.find(key, at + 1)) {
+        const std::size_t lineStart =
+            group.rfind('\n', at) == std::string_view::npos ? 0 : group.rfind('\n', at) + 1;
+        if (!Trim(group.substr(lineStart, at - lineStart)).empty()) {
+            continue;
+        }
+        std::size_t eq = at + key.size();
+        while (eq < group.size() && (group[eq] == ' ' || group[eq] == '\t')) {
+            ++eq;
+        }
+        if (eq >= group.size() || group[eq] != '=') {
+            continue;
+        }
+        const std::size_t end = std::min(group.find('\n', eq), group.size());
+        return Trim(group.substr(eq + 1, end - eq - 1));
+    }
+    return std::nullopt;
+}
+
+bool IsTrue(std::optional<std::string_view> value) {
+    return value && (*value == "true" || *value == "1");
 }
 
 // One search: the program's identity, the names an Exec must end in to be
@@ -165,10 +152,19 @@ public:
             if (!seen_.insert(idPrefix + item->d_name).second) {
                 continue; // hidden by an entry of the same ID met earlier
             }
-            const auto entry = ReadEntry(::dirfd(dir.get()), item->d_name);
-            if (entry && !entry->hidden && entry->application && Names(entry->exec)) {
-                return entry->terminal ? ProgramKind::Terminal : ProgramKind::Window;
+            const auto group = ReadGroup(::dirfd(dir.get()), item->d_name, buffer_);
+            if (!group) {
+                continue;
             }
+            const auto exec = Value(*group, "Exec");
+            if (!exec || !Names(std::string(*exec)) || IsTrue(Value(*group, "Hidden"))) {
+                continue;
+            }
+            const auto type = Value(*group, "Type");
+            if (type && *type != "Application") {
+                continue;
+            }
+            return IsTrue(Value(*group, "Terminal")) ? ProgramKind::Terminal : ProgramKind::Window;
         }
         return std::nullopt;
     }
@@ -195,6 +191,7 @@ private:
     std::set<std::string, std::less<>> names_;
     const char* path_;
     std::set<std::string> seen_;
+    std::vector<char> buffer_ = std::vector<char>(64 * 1024);
 };
 
 } // namespace

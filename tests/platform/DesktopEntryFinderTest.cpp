@@ -130,7 +130,9 @@ TEST(DesktopEntryFinderTest, AnEntryNamesTheProgramByPathOrByNameOnPath) {
         {"relativePath", "system/applications/a.desktop",
          [](const EntryTree&) { return Desktop("bin/tool"); }, std::nullopt},
         {"notAnApplication", "system/applications/a.desktop",
-         [](const EntryTree&) { return Desktop("tool", "Terminal=true\nType=Link\n"); },
+         [](const EntryTree&) {
+             return std::string("[Desktop Entry]\nType=Link\nExec=tool\nTerminal=true\n");
+         },
          std::nullopt},
         {"hidden", "system/applications/a.desktop",
          [](const EntryTree&) { return Desktop("tool", "Terminal=true\nHidden=true\n"); },
