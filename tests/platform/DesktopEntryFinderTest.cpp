@@ -146,6 +146,12 @@ TEST(DesktopEntryFinderTest, AnEntryNamesTheProgramByPathOrByNameOnPath) {
         {"keysBeforeTheGroupIgnored", "system/applications/a.desktop",
          [](const EntryTree& t) { return "Exec=tool\n[Desktop Entry]\nExec=" + t.other + "\n"; },
          std::nullopt},
+        {"otherKeysEndingInExecIgnored", "system/applications/a.desktop",
+         [](const EntryTree& t) {
+             return "[Desktop Entry]\nTryExec=tool\nExec[de]=tool\n#Exec=tool\n Exec =" + t.other +
+                    "\nTerminal=true\n";
+         },
+         std::nullopt},
         {"notDesktopSuffix", "system/applications/a.txt",
          [](const EntryTree&) { return Desktop("tool"); }, std::nullopt},
     };
