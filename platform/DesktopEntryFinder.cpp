@@ -23,6 +23,7 @@ namespace {
 // bound what a hostile tree can cost.
 constexpr int kMaxDepth = 8;
 constexpr std::size_t kMaxGroupBytes = 1 << 20;
+constexpr std::size_t kFirstReadBytes = std::size_t{64} << 10;
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -191,7 +192,7 @@ private:
     std::set<std::string, std::less<>> names_;
     const char* path_;
     std::set<std::string> seen_;
-    std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+    std::vector<char> buffer_ = std::vector<char>(kFirstReadBytes);
 };
 
 } // namespace
