@@ -2,7 +2,7 @@
 #include "LocaleCollator.hpp"
 #include "ProgramPath.hpp"
 #include "SettingsFile.hpp"
-#include "SpawnLauncher.hpp"
+#include "TerminalLauncher.hpp"
 #include "Startup.hpp"
 #include "SystemClock.hpp"
 #include "TextRules.hpp"
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
 
     const zolt::TextRules rules = zolt::TextRules::Host();
     const zolt::LinuxDirectoryEnumerator directories;
-    zolt::SpawnLauncher launcher;
+    zolt::TerminalLauncher launcher;
     const zolt::SystemClock clock;
     const auto collator = zolt::LocaleCollator::ForUser();
     zolt::QtStandardDialogs dialogs;

@@ -50,6 +50,21 @@ printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/app/marker" >"$work/app
 mkdir "$work/quiet"
 cp "$zolt_bin" "$work/quiet/zolt"
 printf '[ItemCount]\nCount=1\n[Item]\nFile0=/bin/true\n' >"$work/quiet/zolt.INI"
+# Both programs would start inside a terminal; desktop entries in a data folder
+# searched last say they need none, so each run still times zolt alone, with
+# the program classified after the whole desktop-entry search.
+mkdir -p "$work/data/applications"
+for program in "$work/app/marker" /bin/true; do
+    printf '[Desktop Entry]\nType=Application\nName=Bench\nExec=%s\nTerminal=false\n' "$program" \
+        >"$work/data/applications/zolt-bench-$(basename "$program").desktop"
+done
+# A desktop's worth of other entries (300) searched before them: the worst case.
+mkdir -p "$work/filler/applications"
+for i in $(seq 300); do
+    printf '[Desktop Entry]\nType=Application\nName=App %s\nExec=/usr/bin/zolt-bench-app%s %%U\nTerminal=false\n' \
+        "$i" "$i" >"$work/filler/applications/app$i.desktop"
+done
+export XDG_DATA_DIRS="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:$work/filler:$work/data"
 
 declare -A started mapped rss
 # run KIND BINARY: appends this run's figures to the KIND lists.

@@ -1,7 +1,9 @@
 #include "SpawnLauncher.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -92,25 +94,67 @@ std::vector<std::string> SpawnLauncher::SplitWords(std::string_view commandLine)
     return words;
 }
 
-void SpawnLauncher::Start(const char* commandLine) {
-    if (commandLine == nullptr || *commandLine == '\0') {
-        return;
+std::optional<std::string> SpawnLauncher::FindOnPath(const std::string& name, const char* path) {
+    if (name.empty()) {
+        return std::nullopt;
     }
-    std::vector<std::string> words;
-    bool searchPath = false;
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    // The same default as the C library's exec*p functions.
+    const std::string_view search = path != nullptr ? path : "/bin:/usr/bin";
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = std::min(search.find(':', begin), search.size());
+        const std::string_view folder = search.substr(begin, end - begin);
+        std::string candidate =
+            folder.empty() ? name : std::string(folder) + (folder.back() == '/' ? "" : "/") + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (end == search.size()) {
+            return std::nullopt;
+        }
+        begin = end + 1;
+    }
+}
+
+SpawnLauncher::Command SpawnLauncher::Resolve(const char* commandLine, const char* path) {
+    Command command;
+    if (commandLine == nullptr || *commandLine == '\0') {
+        return command;
+    }
     struct stat st {};
     if (::stat(commandLine, &st) == 0 && !S_ISDIR(st.st_mode)) {
-        words.emplace_back(commandLine);
-    } else {
-        words = SplitWords(commandLine);
-        searchPath = true;
+        command.file = commandLine;
+        command.argv.emplace_back(commandLine);
+        return command;
     }
-    if (words.empty() || words.front().empty()) {
+    command.argv = SplitWords(commandLine);
+    if (command.argv.empty() || command.argv.front().empty()) {
+        command.argv.clear();
+        return command;
+    }
+    command.file = FindOnPath(command.argv.front(), path).value_or("");
+    return command;
+}
+
+void SpawnLauncher::Start(const char* commandLine) {
+    const Command command =
+        Resolve(commandLine, std::getenv("PATH")); // NOLINT(concurrency-mt-unsafe)
+    Spawn(command.file, command.argv);
+}
+
+void SpawnLauncher::Spawn(const std::string& file, const std::vector<std::string>& words) {
+    if (file.empty() || words.empty()) {
         return;
     }
+    std::vector<std::string> copies = words;
     std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) {
+    argv.reserve(copies.size() + 1);
+    for (std::string& word : copies) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
@@ -129,12 +173,11 @@ void SpawnLauncher::Start(const char* commandLine) {
     ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
 
+    // The file is already resolved, so no PATH search happens here: the file
+    // started is exactly the one that was looked at.
     pid_t pid = 0;
-    const int rc =
-        searchPath
-            ? ::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ)
-            : ::posix_spawn(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
-    if (rc == 0) {
+    if (::posix_spawn(&pid, file.c_str(), actions.get(), attributes.get(), argv.data(), environ) ==
+        0) {
         ReapWhenDone(pid);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Launcher.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,34 @@ namespace zolt {
 // be started is not reported.
 class SpawnLauncher final : public Launcher {
 public:
+    // What a command line starts: the file to execute and the argument vector
+    // (argv[0] is the entry or its first word as written).
+    struct Command {
+        std::string file; // empty when nothing can be started
+        std::vector<std::string> argv;
+    };
+
     void Start(const char* commandLine) override;
+
+    // The rules above, applied without starting anything. path is the PATH
+    // value to search (nullptr: the system's default search path).
+    [[nodiscard]] static Command Resolve(const char* commandLine, const char* path);
+
+    // Starts file with argv (argv[0] included) the way Start does. Does
+    // nothing for an empty file or argv.
+    static void Spawn(const std::string& file, const std::vector<std::string>& argv);
 
     // Blanks (space, tab) separate words; double quotes group blanks into a
     // word and are removed; nothing else is special. An unclosed quote runs
     // to the end.
     [[nodiscard]] static std::vector<std::string> SplitWords(std::string_view commandLine);
+
+    // The file that executing name would run: name itself when it holds a
+    // "/", else the first regular file on path (nullptr: the system's default
+    // search path; an empty element is the current folder) that the user may
+    // execute. nullopt when there is none.
+    [[nodiscard]] static std::optional<std::string> FindOnPath(const std::string& name,
+                                                               const char* path);
 };
 
 } // namespace zolt

@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-ipafont-gothic
-    xvfb xauth xdotool x11-utils imagemagick libxcb1-dev time
+    xvfb xauth xdotool x11-utils imagemagick libxcb1-dev libx11-dev xterm time
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file lintian man-db
 )

@@ -1,0 +1,241 @@
+#include "ElfReader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <elf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zolt {
+
+namespace {
+
+// Limits that no real program reaches; they keep a hostile file from making
+// the reader allocate or loop without end.
+constexpr std::uint64_t kMaxProgramHeaders = 4096;
+constexpr std::uint64_t kMaxDynamicBytes = 1 << 20;
+constexpr std::uint64_t kMaxStringTableBytes = 16 << 20;
+
+#if defined(__x86_64__)
+constexpr int kHostMachine = EM_X86_64;
+#elif defined(__i386__)
+constexpr int kHostMachine = EM_386;
+#elif defined(__aarch64__)
+constexpr int kHostMachine = EM_AARCH64;
+#elif defined(__arm__)
+constexpr int kHostMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr int kHostMachine = EM_RISCV;
+#elif defined(__powerpc64__)
+constexpr int kHostMachine = EM_PPC64;
+#elif defined(__s390x__)
+constexpr int kHostMachine = EM_S390;
+#else
+constexpr int kHostMachine = -1; // unknown here: take every machine as native
+#endif
+constexpr int kHostClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr int kHostData = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+
+// Reads integers of the file's width and byte order out of a byte buffer.
+class Fields {
+public:
+    Fields(bool wide, bool bigEndian) : wide_(wide), big_(bigEndian) {}
+
+    [[nodiscard]] bool Wide() const { return wide_; }
+    [[nodiscard]] std::uint64_t U16(const unsigned char* p) const { return Uint(p, 2); }
+    [[nodiscard]] std::uint64_t U32(const unsigned char* p) const { return Uint(p, 4); }
+    [[nodiscard]] std::uint64_t U64(const unsigned char* p) const { return Uint(p, 8); }
+    // An address, offset or size: 8 bytes in a 64-bit file, 4 in a 32-bit one.
+    [[nodiscard]] std::uint64_t Word(const unsigned char* p) const {
+        return Uint(p, wide_ ? 8 : 4);
+    }
+
+private:
+    [[nodiscard]] std::uint64_t Uint(const unsigned char* p, int size) const {
+        std::uint64_t value = 0;
+        for (int i = 0; i < size; ++i) {
+            const int at = big_ ? i : size - 1 - i;
+            value = (value << 8) | p[at];
+        }
+        return value;
+    }
+
+    bool wide_;
+    bool big_;
+};
+
+// Exactly size bytes at offset, or false: short reads and offsets past the end
+// both fail, and offset + size is checked against the file before reading.
+bool Fits(std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size) {
+    return offset <= fileSize && size <= fileSize - offset;
+}
+
+bool ReadAt(int fd, std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size,
+            unsigned char* out) {
+    if (!Fits(fileSize, offset, size)) {
+        return false;
+    }
+    std::uint64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+struct Segment {
+    std::uint64_t offset;
+    std::uint64_t vaddr;
+    std::uint64_t filesz;
+};
+
+// The file offset of a virtual address and how many file bytes follow it in
+// the PT_LOAD segment that maps it.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileOffset(const std::vector<Segment>& loads,
+                                                                  std::uint64_t addr) {
+    for (const Segment& load : loads) {
+        if (addr >= load.vaddr && addr - load.vaddr < load.filesz) {
+            const std::uint64_t into = addr - load.vaddr;
+            if (load.offset > UINT64_MAX - into) {
+                return std::nullopt;
+            }
+            return std::make_pair(load.offset + into, load.filesz - into);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ElfReader::Image> ElfReader::Read(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+
+    std::array<unsigned char, sizeof(Elf64_Ehdr)> header{};
+    if (!ReadAt(fd, fileSize, 0, EI_NIDENT, header.data()) ||
+        std::memcmp(header.data(), ELFMAG, SELFMAG) != 0) {
+        return std::nullopt;
+    }
+    const int elfClass = header[EI_CLASS];
+    const int elfData = header[EI_DATA];
+    if ((elfClass != ELFCLASS32 && elfClass != ELFCLASS64) ||
+        (elfData != ELFDATA2LSB && elfData != ELFDATA2MSB) || header[EI_VERSION] != EV_CURRENT) {
+        return std::nullopt;
+    }
+    const Fields f(elfClass == ELFCLASS64, elfData == ELFDATA2MSB);
+    const std::uint64_t headerSize = f.Wide() ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
+    if (!ReadAt(fd, fileSize, 0, headerSize, header.data())) {
+        return std::nullopt;
+    }
+
+    Image image;
+    const std::uint64_t type = f.U16(&header[16]);
+    const std::uint64_t machine = f.U16(&header[18]);
+    image.startable = type == ET_EXEC || type == ET_DYN;
+    image.native = elfClass == kHostClass && elfData == kHostData &&
+                   (kHostMachine < 0 || machine == static_cast<std::uint64_t>(kHostMachine));
+
+    // e_phoff, e_phentsize and e_phnum sit after e_entry, whose width follows the class.
+    const std::size_t phoffAt = f.Wide() ? 32 : 28;
+    const std::size_t phentAt = f.Wide() ? 54 : 42;
+    const std::uint64_t phoff = f.Word(&header[phoffAt]);
+    const std::uint64_t phentsize = f.U16(&header[phentAt]);
+    const std::uint64_t phnum = f.U16(&header[phentAt + 2]);
+    const std::uint64_t phdrSize = f.Wide() ? sizeof(Elf64_Phdr) : sizeof(Elf32_Phdr);
+    // Sizes are checked against the file before anything is allocated for them.
+    if (phentsize < phdrSize || phnum == 0 || phnum > kMaxProgramHeaders ||
+        !Fits(fileSize, phoff, phentsize * phnum)) {
+        return image;
+    }
+    std::vector<unsigned char> table(phentsize * phnum);
+    if (!ReadAt(fd, fileSize, phoff, table.size(), table.data())) {
+        return image;
+    }
+
+    std::vector<Segment> loads;
+    std::optional<Segment> dynamic;
+    for (std::uint64_t i = 0; i < phnum; ++i) {
+        const unsigned char* ph = &table[i * phentsize];
+        const std::uint64_t kind = f.U32(ph);
+        // Elf64_Phdr puts p_flags second; Elf32_Phdr puts it after p_memsz.
+        const Segment segment = f.Wide() ? Segment{f.U64(ph + 8), f.U64(ph + 16), f.U64(ph + 32)}
+                                         : Segment{f.U32(ph + 4), f.U32(ph + 8), f.U32(ph + 16)};
+        if (kind == PT_LOAD) {
+            loads.push_back(segment);
+        } else if (kind == PT_DYNAMIC && !dynamic) {
+            dynamic = segment;
+        }
+    }
+    if (!dynamic) {
+        return image; // statically linked: needs nothing
+    }
+
+    const std::uint64_t entrySize = f.Wide() ? sizeof(Elf64_Dyn) : sizeof(Elf32_Dyn);
+    const std::uint64_t dynBytes =
+        std::min(dynamic->filesz, kMaxDynamicBytes) / entrySize * entrySize;
+    if (!Fits(fileSize, dynamic->offset, dynBytes)) {
+        return image;
+    }
+    std::vector<unsigned char> dyn(dynBytes);
+    if (!ReadAt(fd, fileSize, dynamic->offset, dyn.size(), dyn.data())) {
+        return image;
+    }
+    std::vector<std::uint64_t> neededOffsets;
+    std::optional<std::uint64_t> strtab;
+    std::uint64_t strsz = 0;
+    for (std::size_t at = 0; at < dyn.size(); at += entrySize) {
+        const std::uint64_t tag = f.Word(&dyn[at]);
+        const std::uint64_t value = f.Word(&dyn[at + entrySize / 2]);
+        if (tag == DT_NULL) {
+            break;
+        }
+        if (tag == DT_NEEDED) {
+            neededOffsets.push_back(value);
+        } else if (tag == DT_STRTAB) {
+            strtab = value;
+        } else if (tag == DT_STRSZ) {
+            strsz = value;
+        }
+    }
+    if (neededOffsets.empty() || !strtab) {
+        return image;
+    }
+    const auto mapped = FileOffset(loads, *strtab);
+    if (!mapped) {
+        return image;
+    }
+    // The table ends where DT_STRSZ says, the mapping ends or the file ends,
+    // whichever comes first; a name running past that end is not read.
+    const auto [strOffset, mappedBytes] = *mapped;
+    std::uint64_t strBytes = std::min({strsz, mappedBytes, kMaxStringTableBytes});
+    if (strOffset >= fileSize) {
+        return image;
+    }
+    strBytes = std::min(strBytes, fileSize - strOffset);
+    std::vector<char> strings(strBytes);
+    if (!ReadAt(fd, fileSize, strOffset, strBytes,
+                reinterpret_cast<unsigned char*>(strings.data()))) {
+        return image;
+    }
+    for (const std::uint64_t offset : neededOffsets) {
+        if (offset >= strings.size()) {
+            continue;
+        }
+        const auto begin = strings.begin() + static_cast<std::ptrdiff_t>(offset);
+        const auto end = std::find(begin, strings.end(), '\0');
+        if (end != strings.end()) {
+            image.needed.emplace_back(begin, end);
+        }
+    }
+    return image;
+}
+
+} // namespace zolt

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# End-to-end: a terminal program drawn by the real binary runs inside a real
+# terminal emulator (xterm) under a private X server.
+#
+#   terminal.sh ZOLT_BINARY
+#
+# The settings file lists only a marker script of the test's own. The marker
+# records its parent process and its standard input; both must be the
+# terminal's. x-terminal-emulator is a link to xterm first on zolt's PATH, so
+# the system's choice of terminal does not matter; the desktop-entry folders
+# point at empty folders, so no installed entry decides.
+set -euo pipefail
+
+zolt_bin=$(realpath "$1")
+xterm_bin=$(command -v xterm) || { echo "FAIL: xterm is not installed" >&2; exit 1; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+xvfb_pid=""
+zolt_pid=""
+cleanup() {
+    [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
+    if [ -s "$work/marker.pid" ]; then
+        kill "$(cat "$work/marker.pid")" 2>/dev/null || true
+    fi
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+mkdir -p "$work/app" "$work/bin" "$work/data-home" "$work/data-dirs"
+cp "$zolt_bin" "$work/app/zolt"
+ln -s "$xterm_bin" "$work/bin/x-terminal-emulator"
+# The marker lives in a folder whose name has a blank; it waits a moment so the
+# terminal is still its parent when it looks.
+mkdir "$work/app/my tools"
+marker="$work/app/my tools/marker"
+cat >"$marker" <<MARKER
+#!/bin/sh
+echo \$\$ > '$work/marker.pid'
+read -r _ _ _ ppid _ < /proc/\$\$/stat
+readlink /proc/\$ppid/exe > '$work/parent.tmp'
+readlink /proc/\$\$/fd/0 >> '$work/parent.tmp'
+printf '%s\n' "\$@" >> '$work/parent.tmp'
+mv '$work/parent.tmp' '$work/parent'
+sleep 1
+MARKER
+chmod +x "$marker"
+# Ends in a bare word: the settings reader strips quotes around a whole value.
+printf '[ItemCount]\nCount=1\n[Item]\nFile0="%s" "two words" one\n' "$marker" >"$work/app/zolt.INI"
+
+cd "$work"
+PATH="$work/bin:$PATH" XDG_DATA_HOME="$work/data-home" XDG_DATA_DIRS="$work/data-dirs" \
+    "$work/app/zolt" &
+zolt_pid=$!
+
+for _ in $(seq 200); do [ -f "$work/parent" ] && break; sleep 0.05; done
+[ -f "$work/parent" ] || fail "the marker did not run within 10 s"
+mapfile -t seen <"$work/parent"
+[ "${seen[0]}" = "$(realpath "$xterm_bin")" ] || fail "the marker's parent is '${seen[0]}', not xterm"
+[[ "${seen[1]}" == /dev/pts/* ]] || fail "the marker's standard input is ${seen[1]}, not a terminal"
+[ "${seen[2]:-}" = "two words" ] && [ "${seen[3]:-}" = one ] && [ "${#seen[@]}" -eq 4 ] ||
+    fail "the marker got the arguments: ${seen[*]:2}"
+
+wait "$zolt_pid" || fail "the program exited with status $?"
+zolt_pid=""
+echo "PASS: the terminal program ran inside xterm"
