@@ -4,6 +4,7 @@
 #include "FakeDialogs.hpp"
 #include "HostCodeset.hpp"
 #include "JapaneseLocales.hpp"
+#include "LayoutCase.hpp"
 #include "LocaleCollator.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
 #include "Startup.hpp"
@@ -84,42 +85,15 @@ protected:
     test::FakeDialogs dialogs_;
 };
 
-struct ComponentCase {
-    const char* name;
-    const char* parent;
-    QRect geometry;
-    const char* text;
-    int pixelSize;
-    bool bold;
-    QColor colour; // invalid: the window's own text colour
-};
-
-void PrintTo(const ComponentCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using test::ComponentCase;
 
 class Form1LayoutTest : public Form1Test, public testing::WithParamInterface<ComponentCase> {};
 
 TEST_P(Form1LayoutTest, PlacesEachComponentAsLaidOut) {
-    const ComponentCase& c = GetParam();
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
-    const auto* widget = form->findChild<QWidget*>(QString::fromLatin1(c.name));
-    ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
-    EXPECT_EQ(widget->geometry(), c.geometry);
-    EXPECT_EQ(widget->font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(widget->font().pixelSize(), c.pixelSize);
-    EXPECT_EQ(widget->font().bold(), c.bold);
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
-        EXPECT_FALSE(label->autoFillBackground()); // transparent
-        const QColor expected =
-            c.colour.isValid() ? c.colour : form->palette().color(QPalette::WindowText);
-        for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            EXPECT_EQ(label->palette().color(group, QPalette::WindowText), expected);
-        }
-    }
+    test::ExpectLaidOut(*form, GetParam());
+    form->Timer1->stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(
