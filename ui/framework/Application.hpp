@@ -30,9 +30,9 @@ public:
     void SetTitle(const QString& title);
     [[nodiscard]] const QString& Title() const { return title_; }
 
-    // Lets the desktop's task list name window by the title, as it named the
-    // original program, while the window keeps its own text (windowTitle),
-    // which no caption of a frameless window shows. Creates the native window.
+    // Lets the desktop's task list name window by the title, while the window
+    // keeps its own text (windowTitle), which no caption of a frameless window
+    // shows. Creates the native window.
     void NameInTaskList(QWidget& window) const;
 
     // Qt's own texts (standard dialogs, message-box buttons) in locale's
