@@ -18,7 +18,9 @@
 namespace {
 
 // A Wayland client can neither place its window nor keep it on top, so where
-// XWayland is there, use it, unless the user chose a platform.
+// XWayland is there, use it, unless the user chose a platform. Without
+// XWayland the program runs as a Wayland client: the compositor places its
+// windows and decides their stacking.
 [[nodiscard]] bool PreferX11() {
     if (!qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
         qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("DISPLAY")) {
@@ -50,8 +52,7 @@ namespace {
 
 int main(int argc, char** argv) {
     const bool forcedX11 = PreferX11();
-    // The arguments go to Qt only because it insists; the program reads none.
-    zolt::Application app(argc, argv);
+    zolt::Application app(argc > 0 ? argv[0] : nullptr);
     if (forcedX11) {
         // The started program inherits the environment: leave it the user's.
         qunsetenv("QT_QPA_PLATFORM");
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
             clock,
         },
         *collator, dialogs);
+    app.NameInTaskList(Form1);
     Form1.show();
     return QApplication::exec();
 }

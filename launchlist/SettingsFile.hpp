@@ -2,6 +2,7 @@
 
 #include "SettingsLocation.hpp"
 #include "TextRules.hpp"
+#include "Texts.hpp"
 
 #include <cstdint>
 #include <string>
@@ -75,12 +76,5 @@ private:
     // Made private (0700), with missing parents, before the first write.
     std::string folderToCreate_;
 };
-
-// "%s に書き込めません" for path.
-[[nodiscard]] std::string WriteRefusedMessage(const std::string& path);
-
-// "%s は登録できません。改行か前後の空白を含むパスは保存できません" for an
-// entry that is not Storable.
-[[nodiscard]] std::string NotStorableMessage(const std::string& entry);
 
 } // namespace zolt

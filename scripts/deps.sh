@@ -6,14 +6,14 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    fonts-ipafont-gothic
+    fonts-ipafont-gothic qt6-translations-l10n locales
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev libx11-dev xterm time
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file lintian man-db
 )
 [ "${1:-}" = "--run-only" ] && packages=(
     build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    libicu-dev fonts-ipafont-gothic)
+    libicu-dev fonts-ipafont-gothic qt6-translations-l10n)
 
 missing=()
 for p in "${packages[@]}"; do

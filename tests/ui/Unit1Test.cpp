@@ -2,6 +2,9 @@
 
 #include "ErrorPresenterSpy.hpp"
 #include "FakeDialogs.hpp"
+#include "HostCodeset.hpp"
+#include "JapaneseLocales.hpp"
+#include "LayoutCase.hpp"
 #include "LocaleCollator.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
 #include "Startup.hpp"
@@ -11,6 +14,9 @@
 #include "framework/Fonts.hpp"
 #include "framework/ListBox.hpp"
 #include "framework/StaticLabel.hpp"
+#include "framework/WindowOwner.hpp"
+#include "ui_Unit1.h"
+#include "ui_Unit2.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,9 +29,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zolt {
@@ -44,9 +52,14 @@ public:
     std::vector<bool> windowVisibleAtStart;
 };
 
+// Makes the creation step as slow as the test needs: the draw reads the clock.
 class FixedClock : public Clock {
 public:
-    std::uint32_t MillisecondsSinceMidnightUtc() const override { return 12345; }
+    std::uint32_t MillisecondsSinceMidnightUtc() const override {
+        std::this_thread::sleep_for(delay);
+        return 12345;
+    }
+    std::chrono::milliseconds delay{0};
 };
 
 // A settings file of the test's own, and the window built on it.
@@ -72,42 +85,15 @@ protected:
     test::FakeDialogs dialogs_;
 };
 
-struct ComponentCase {
-    const char* name;
-    const char* parent;
-    QRect geometry;
-    const char* text;
-    int pixelSize;
-    bool bold;
-    QColor colour; // invalid: the window's own text colour
-};
-
-void PrintTo(const ComponentCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using test::ComponentCase;
 
 class Form1LayoutTest : public Form1Test, public testing::WithParamInterface<ComponentCase> {};
 
 TEST_P(Form1LayoutTest, PlacesEachComponentAsLaidOut) {
-    const ComponentCase& c = GetParam();
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
-    const auto* widget = form->findChild<QWidget*>(QString::fromLatin1(c.name));
-    ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
-    EXPECT_EQ(widget->geometry(), c.geometry);
-    EXPECT_EQ(widget->font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(widget->font().pixelSize(), c.pixelSize);
-    EXPECT_EQ(widget->font().bold(), c.bold);
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
-        EXPECT_FALSE(label->autoFillBackground()); // transparent
-        const QColor expected =
-            c.colour.isValid() ? c.colour : form->palette().color(QPalette::WindowText);
-        for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            EXPECT_EQ(label->palette().color(group, QPalette::WindowText), expected);
-        }
-    }
+    test::ExpectLaidOut(*form, GetParam());
+    form->Timer1->stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,15 +121,15 @@ TEST_F(Form1Test, IsAFramelessFixedWindowOnTopWithTheLabelsInPaintingOrder) {
 
     // Later children paint over earlier ones.
     QStringList order;
-    for (const QObject* child : form->Panel1->children()) {
+    for (const QObject* child : form->Components().Panel1->children()) {
         order << child->objectName();
     }
     EXPECT_EQ(order, (QStringList{"Label1", "Label3", "Label4", "Label2"}));
 
-    EXPECT_EQ(form->Panel1->frameShape(), QFrame::Panel);
-    EXPECT_EQ(form->Panel1->frameShadow(), QFrame::Raised);
-    EXPECT_EQ(form->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_FALSE(form->Label1->wordWrap());
+    EXPECT_EQ(form->Components().Panel1->frameShape(), QFrame::Panel);
+    EXPECT_EQ(form->Components().Panel1->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(form->Components().Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_FALSE(form->Components().Label1->wordWrap());
     EXPECT_EQ(form->Timer1->interval(), 2500);
     EXPECT_TRUE(form->Timer1->isActive());
 }
@@ -151,7 +137,7 @@ TEST_F(Form1Test, IsAFramelessFixedWindowOnTopWithTheLabelsInPaintingOrder) {
 TEST_F(Form1Test, DrawsWithAnInstalledJapaneseFont) {
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
-    const QString used = QFontInfo(form->Label1->font()).family();
+    const QString used = QFontInfo(form->Components().Label1->font()).family();
     EXPECT_TRUE(Fonts::Families().contains(used)) << used.toStdString();
 }
 
@@ -160,35 +146,36 @@ TEST_F(Form1Test, KeepsItsSizeAndCentresALongMessageLine) {
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
     ASSERT_TRUE(errors.shown.empty());
-    EXPECT_GT(form->Label1->sizeHint().width(), 301);
-    EXPECT_EQ(form->Label1->geometry(), QRect(27, 40, 301, 12));
+    EXPECT_GT(form->Components().Label1->sizeHint().width(), 301);
+    EXPECT_EQ(form->Components().Label1->geometry(), QRect(27, 40, 301, 12));
 }
 
 TEST_F(Form1Test, LabelsSwallowClicksWhileTheBarePanelReportsThem) {
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
     // Which clicks reach the panel, not what a click opens.
-    QObject::disconnect(form->Panel1, &ClickPanel::clicked, form.get(), nullptr);
+    QObject::disconnect(form->Components().Panel1, &ClickPanel::clicked, form.get(), nullptr);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QSignalSpy clicks(form->Panel1, &ClickPanel::clicked);
+    QSignalSpy clicks(form->Components().Panel1, &ClickPanel::clicked);
 
-    for (QWidget* label :
-         {static_cast<QWidget*>(form->Label1), static_cast<QWidget*>(form->Label2),
-          static_cast<QWidget*>(form->Label3), static_cast<QWidget*>(form->Label4)}) {
+    for (QWidget* label : {static_cast<QWidget*>(form->Components().Label1),
+                           static_cast<QWidget*>(form->Components().Label2),
+                           static_cast<QWidget*>(form->Components().Label3),
+                           static_cast<QWidget*>(form->Components().Label4)}) {
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3));
     }
     EXPECT_EQ(clicks.count(), 0);
 
-    QTest::mouseClick(form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(form->Components().Panel1, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicks.count(), 1);
 
     // Pressed inside, let go outside: no click.
-    QTest::mousePress(form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(form->Panel1, Qt::LeftButton, {}, QPoint(400, 10));
+    QTest::mousePress(form->Components().Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(form->Components().Panel1, Qt::LeftButton, {}, QPoint(400, 10));
     EXPECT_EQ(clicks.count(), 1);
 
-    QTest::mouseClick(form->Panel1, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseClick(form->Components().Panel1, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicks.count(), 1);
     form->Timer1->stop();
 }
@@ -198,7 +185,7 @@ TEST_F(Form1Test, StartsTheDrawnProgramWhenShownAndBeforeItIsVisible) {
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
     EXPECT_TRUE(errors.shown.empty());
-    EXPECT_EQ(form->Label1->text(), QStringLiteral("markerを起動してみました。"));
+    EXPECT_EQ(form->Components().Label1->text(), QStringLiteral("markerを起動してみました。"));
     EXPECT_TRUE(launcher_.started.empty());
 
     form->show();
@@ -219,7 +206,7 @@ TEST_F(Form1Test, AFailedCreationStepShowsTheErrorAndLeavesLabel1AndStartsNothin
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0].caption, QStringLiteral(ZOLT_TITLE));
     EXPECT_EQ(errors.shown[0].text, QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"));
-    EXPECT_EQ(form->Label1->text(), QStringLiteral("Label1"));
+    EXPECT_EQ(form->Components().Label1->text(), QStringLiteral("Label1"));
     EXPECT_EQ(form->State().CommandLine()[0], '\0');
     EXPECT_EQ(directories_.Opened(), 0); // a negative count is no first run
 
@@ -243,6 +230,90 @@ TEST_F(Form1Test, TheTimerClosesTheWindowAfterTwoAndAHalfSeconds) {
     EXPECT_LE(clock.elapsed(), 3500);
     EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
 }
+
+// A timer armed after the creation step would give a slow start its full
+// 2.5 s on screen; armed before it, the window closes as soon as it shows.
+TEST_F(Form1Test, AWindowShownAfterASlowCreationStepClosesAtOnce) {
+    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/tools/marker\n");
+    clock_.delay = std::chrono::milliseconds(3000);
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    ASSERT_TRUE(errors.shown.empty());
+    form->show();
+    EXPECT_TRUE(form->isVisible());
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 6000));
+    EXPECT_LE(shown.elapsed(), 1000);
+}
+
+// Label1 shows the file name as its characters, whatever markup it seems to hold.
+TEST_F(Form1Test, DrawsAFileNameWithMarkupAsItsBytes) {
+    for (const std::string name : {"<b>x", "a&lt;b", "<font color=red>y"}) {
+        WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/" + name + "\n");
+        test::ErrorPresenterSpy errors;
+        const auto form = MakeForm();
+        ASSERT_TRUE(errors.shown.empty()) << name;
+        const QLabel& label = *form->Components().Label1;
+        EXPECT_EQ(label.text(),
+                  QString::fromStdString(name) + QStringLiteral("を起動してみました。"));
+        EXPECT_EQ(label.textFormat(), Qt::PlainText) << name;
+        form->Timer1->stop();
+    }
+}
+
+struct LocaleCase {
+    const char* name;
+    test::JapaneseLocale locale;
+};
+
+class Form1LocaleTest : public Form1Test, public testing::WithParamInterface<LocaleCase> {};
+
+// Paths come in the locale's codeset and the program's texts are joined to
+// them: the whole line must read right under each Japanese codeset.
+TEST_P(Form1LocaleTest, ShowsTheMessageLineAndTheErrorsInTheLocaleCodeset) {
+    const test::ScopedLocale locale(GetParam().locale.name);
+    ASSERT_TRUE(locale.Active()) << GetParam().locale.name;
+    const std::string program = HostFromUtf8("表示ﾃｽﾄ"); // 表 ends in "\\" in Shift-JIS
+    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/" + HostFromUtf8("ツール") + "/" +
+                  program + "\n");
+    {
+        test::ErrorPresenterSpy errors;
+        const auto form = MakeForm();
+        ASSERT_TRUE(errors.shown.empty());
+        EXPECT_EQ(form->Components().Label1->text(), QStringLiteral("表示ﾃｽﾄを起動してみました。"));
+        form->Timer1->stop();
+
+        WindowOwner<TForm2> dialog(
+            Form2Services{SettingsFile(settingsPath_), TextRules::Host(), collator_, dialogs_});
+        ASSERT_EQ(dialog->Components().ListBox1->count(), 1);
+        EXPECT_EQ(dialog->Components().ListBox1->item(0)->text(), QStringLiteral("表示ﾃｽﾄ"));
+    }
+    {
+        WriteSettings("[ItemCount]\nCount=-1\n");
+        test::ErrorPresenterSpy errors;
+        const auto form = MakeForm();
+        ASSERT_EQ(errors.shown.size(), 1U);
+        EXPECT_EQ(errors.shown[0].text, QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"));
+        form->Timer1->stop();
+    }
+    {
+        // A first run whose list cannot be stored: the folder is missing.
+        settingsPath_ = dir_ / (HostFromUtf8("無い") + "/zolt.INI");
+        test::ErrorPresenterSpy errors;
+        const auto form = MakeForm();
+        ASSERT_EQ(errors.shown.size(), 1U);
+        EXPECT_EQ(errors.shown[0].text, QString::fromStdString(dir_.path().string()) +
+                                            QStringLiteral("/無い/zolt.INI に書き込めません."));
+        form->Timer1->stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Japanese, Form1LocaleTest,
+                         testing::Values(LocaleCase{"Utf8", test::kUtf8},
+                                         LocaleCase{"ShiftJis", test::kShiftJis},
+                                         LocaleCase{"EucJp", test::kEucJp}),
+                         test::CaseName{});
 
 TEST_F(Form1Test, AWindowShownAfterALongErrorBoxStillClosesByItsTimer) {
     WriteSettings("[ItemCount]\nCount=-1\n");
@@ -283,12 +354,12 @@ TEST_F(Form1Test, APanelClickStopsTheTimerRunsTheDialogModallyThenClosesTheWindo
         }
         timerActive = form->Timer1->isActive();
         mainVisible = form->isVisible();
-        for (int i = 0; i < dialog->ListBox1->count(); ++i) {
-            rows << dialog->ListBox1->item(i)->text();
+        for (int i = 0; i < dialog->Components().ListBox1->count(); ++i) {
+            rows << dialog->Components().ListBox1->item(i)->text();
         }
-        dialog->Button4->click();
+        dialog->Components().Button4->click();
     });
-    QTest::mouseClick(form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(form->Components().Panel1, Qt::LeftButton, {}, QPoint(10, 10));
 
     ASSERT_TRUE(mainVisible) << "no modal properties dialog ran";
     EXPECT_FALSE(timerActive);
