@@ -13,21 +13,22 @@ namespace zolt {
 // 32- and 64-bit files of either byte order are read alike. Every read is a
 // pread bounded by the file's size, so a truncated or hostile file can make
 // the result incomplete but never makes the reader read out of bounds.
-class ElfReader {
-public:
-    struct Image {
-        // True when class, byte order and machine match the running program,
-        // so the kernel starts the file without help.
-        bool native = false;
-        // True for a program or shared object (ET_EXEC, ET_DYN).
-        bool startable = false;
-        // DT_NEEDED names in file order; names that cannot be read are skipped.
-        std::vector<std::string> needed;
-    };
+namespace ElfReader {
 
-    // nullopt when fd is not an ELF file or its header is unusable (unknown
-    // class, byte order or version). The file position is not used.
-    [[nodiscard]] static std::optional<Image> Read(int fd);
+struct Image {
+    // True when class, byte order and machine match the running program,
+    // so the kernel starts the file without help.
+    bool native = false;
+    // True for a program or shared object (ET_EXEC, ET_DYN).
+    bool startable = false;
+    // DT_NEEDED names in file order; names that cannot be read are skipped.
+    std::vector<std::string> needed;
 };
+
+// nullopt when fd is not an ELF file or its header is unusable (unknown
+// class, byte order or version). The file position is not used.
+[[nodiscard]] std::optional<Image> Read(int fd);
+
+} // namespace ElfReader
 
 } // namespace zolt

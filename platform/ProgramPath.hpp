@@ -8,25 +8,26 @@
 namespace zolt {
 
 // The path of the running program's own file.
-class ProgramPath {
-public:
-    // The absolute path a program was started by, worked out from argv[0] as
-    // the starting shell would have found it: a name holding "/" is taken
-    // relative to currentFolder (unless absolute); a bare name is looked up in
-    // the ":"-separated folders of pathVariable in order, an empty or relative
-    // folder taken relative to currentFolder. The result must be a file that executable accepts.
-    // Nothing when argv0 is empty, no candidate is accepted, there is no PATH
-    // for a bare name, or a relative result would need an unknown (empty or
-    // relative) currentFolder.
-    [[nodiscard]] static std::optional<std::string>
-    FromArgv0(std::string_view argv0, std::string_view currentFolder,
-              std::optional<std::string_view> pathVariable,
-              const std::function<bool(const std::string&)>& executable);
+namespace ProgramPath {
 
-    // This process's program: the target of /proc/self/exe, or, where that
-    // cannot be read, FromArgv0 with the current folder, PATH and execute
-    // access. Empty when neither gives a path.
-    [[nodiscard]] static std::string OfThisProcess(const char* argv0);
-};
+// The absolute path a program was started by, worked out from argv[0] as
+// the starting shell would have found it: a name holding "/" is taken
+// relative to currentFolder (unless absolute); a bare name is looked up in
+// the ":"-separated folders of pathVariable in order, an empty or relative
+// folder taken relative to currentFolder. The result must be a file that executable accepts.
+// Nothing when argv0 is empty, no candidate is accepted, there is no PATH
+// for a bare name, or a relative result would need an unknown (empty or
+// relative) currentFolder.
+[[nodiscard]] std::optional<std::string>
+FromArgv0(std::string_view argv0, std::string_view currentFolder,
+          std::optional<std::string_view> pathVariable,
+          const std::function<bool(const std::string&)>& executable);
+
+// This process's program: the target of /proc/self/exe, or, where that
+// cannot be read, FromArgv0 with the current folder, PATH and execute
+// access. Empty when neither gives a path.
+[[nodiscard]] std::string OfThisProcess(const char* argv0);
+
+} // namespace ProgramPath
 
 } // namespace zolt
