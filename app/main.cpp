@@ -2,9 +2,9 @@
 #include "LocaleCollator.hpp"
 #include "ProgramPath.hpp"
 #include "SettingsFile.hpp"
-#include "TerminalLauncher.hpp"
 #include "Startup.hpp"
 #include "SystemClock.hpp"
+#include "TerminalLauncher.hpp"
 #include "TextRules.hpp"
 #include "Unit1.hpp"
 #include "framework/Application.hpp"
@@ -13,7 +13,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
-#include <string>
+#include <utility>
 
 namespace {
 
@@ -42,12 +42,6 @@ namespace {
     return icon;
 }
 
-// Unknown (empty) only when neither /proc nor argv[0] tells: the settings
-// location then refuses writes rather than guess another folder.
-[[nodiscard]] std::string ExecutablePath(const char* argv0) {
-    return zolt::ProgramPath::OfThisProcess(argv0);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,10 +62,15 @@ int main(int argc, char** argv) {
     const zolt::SystemClock clock;
     const auto collator = zolt::LocaleCollator::ForUser();
     zolt::QtStandardDialogs dialogs;
+    // Chosen once: both windows read and write this file. When neither /proc
+    // nor argv[0] tells where the program is, writes are refused rather than
+    // made in some other folder.
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    zolt::SettingsFile settings(zolt::SettingsLocation::Choose(
+        zolt::ProgramPath::OfThisProcess(argv0), rules, zolt::SettingsHost::System()));
     zolt::TForm1 Form1(
         zolt::StartupServices{
-            zolt::SettingsFile(zolt::SettingsLocation::Choose(
-                ExecutablePath(argc > 0 ? argv[0] : nullptr), rules, zolt::SettingsHost::System())),
+            std::move(settings),
             "/",
             rules,
             directories,
