@@ -56,7 +56,7 @@ public:
     // the file's size. A missing or unreadable file has no keys.
     static void Scan(const std::string& path, const KeyVisitor& visit,
                      std::size_t chunkBytes = kScanChunkBytes);
-    static constexpr std::size_t kScanChunkBytes = 64 * 1024;
+    static constexpr std::size_t kScanChunkBytes = std::size_t{64} * 1024;
 
     // The value, or nothing when the section or the key is missing. A key
     // present with an empty value gives an empty value. Scans the section: for
