@@ -51,6 +51,20 @@ BENCHMARK(BM_Load)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
+// Opening the dialog on a hand-edited Count=2147483647 over one 255-byte entry.
+void BM_LoadHugeCount(benchmark::State& state) {
+    test::TempDir dir;
+    const SettingsFile settings(dir / "zolt.INI");
+    test::WriteBytes(settings.Path(), "[ItemCount]\nCount=2147483647\n[Item]\nFile0=/" +
+                                          std::string(254, 'x') + "\n");
+    const LocaleCollator collator{"en_US.UTF-8"};
+    for (auto _ : state) {
+        ListEditor editor(settings, collator, TextRules::Posix());
+        benchmark::DoNotOptimize(editor.Rows().data());
+    }
+}
+BENCHMARK(BM_LoadHugeCount)->Unit(benchmark::kMillisecond);
+
 void BM_AddOne(benchmark::State& state) {
     Fixture f(state.range(0));
     ListEditor editor(f.settings, f.collator, TextRules::Posix());

@@ -1,9 +1,13 @@
 // ReadIni and WriteIni over real files: both should grow linearly with the
-// number of entries.
+// number of entries. The creation step of a start (count, draw, the drawn
+// entry, command line) should cost what the file holds, whatever its count.
+#include "MemoryDirectoryEnumerator.hpp"
 #include "SettingsFile.hpp"
+#include "Startup.hpp"
 #include "TempDir.hpp"
 
 #include <benchmark/benchmark.h>
+#include <climits>
 
 namespace zolt {
 namespace {
@@ -28,6 +32,75 @@ void BM_ReadIni(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ReadIni)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+class NoLauncher final : public Launcher {
+public:
+    void Start(const char* /*commandLine*/) override {}
+};
+
+class CountingClock final : public Clock {
+public:
+    std::uint32_t MillisecondsSinceMidnightUtc() const override { return ++now_; }
+
+private:
+    mutable std::uint32_t now_ = 0;
+};
+
+void RunCreate(benchmark::State& state, const SettingsFile& settings) {
+    const test::MemoryDirectoryEnumerator noTree;
+    NoLauncher launcher;
+    const CountingClock clock;
+    for (auto _ : state) {
+        Startup startup(
+            StartupServices{settings, "/", TextRules::Posix(), noTree, launcher, clock});
+        const std::string message = startup.Create();
+        benchmark::DoNotOptimize(message.data());
+        benchmark::DoNotOptimize(startup.CommandLine().data());
+    }
+}
+
+// A list of n entries as WriteIni stores it.
+void BM_StartupCreate(benchmark::State& state) {
+    test::TempDir dir;
+    const SettingsFile settings(dir / "zolt.INI");
+    settings.WriteIni(MakeList(state.range(0)));
+    RunCreate(state, settings);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StartupCreate)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// A hand-edited Count=2147483647 over one 255-byte entry.
+void BM_StartupCreateHugeCount(benchmark::State& state) {
+    test::TempDir dir;
+    const SettingsFile settings(dir / "zolt.INI");
+    test::WriteBytes(settings.Path(), "[ItemCount]\nCount=" + std::to_string(INT32_MAX) +
+                                          "\n[Item]\nFile0=/" + std::string(254, 'x') + "\n");
+    RunCreate(state, settings);
+}
+BENCHMARK(BM_StartupCreateHugeCount)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRuns(benchmark::State& state) {
+    test::TempDir dir;
+    const SettingsFile settings(dir / "zolt.INI");
+    settings.WriteIni(MakeList(state.range(0)));
+    for (auto _ : state) {
+        auto runs = settings.ReadRuns(settings.ReadCount());
+        benchmark::DoNotOptimize(runs.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadRuns)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

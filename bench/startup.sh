@@ -6,7 +6,10 @@
 #       for zolt starting the marker (a bash script, whose own start competes
 #       for the CPU) and for zolt starting /bin/true (zolt's own cost)
 #   peak memory (maximum resident set, /usr/bin/time)
-# Medians over RUNS alternating runs of each program.
+# Medians over RUNS alternating runs of each program. Then the same figures
+# for large settings files against the one-entry start, side by side:
+# 100,000 entries (about 6.4 MB) and a hand-edited Count=2147483647 over one
+# 255-byte entry; every entry there names /bin/true.
 #
 #   bench/startup.sh [BUILD_DIR (build/release)] [RUNS (15)]
 set -euo pipefail
@@ -120,3 +123,38 @@ printf '      zolt starting /bin/true:       zolt %s ms, minimal %s ms, ratio %s
     "$qb" "$mb" "$(ratio "$qb" "$mb")" "$(verdict "$(ratio "$qb" "$mb")")"
 printf '  peak memory (max RSS):             zolt %s KiB, minimal %s KiB, ratio %s, %s\n' \
     "$zr" "$mr" "$(ratio "$zr" "$mr")" "$(verdict "$(ratio "$zr" "$mr")")"
+
+# Large settings files. Every entry is /bin/true, padded with slashes to the
+# length of a typical path, so each start starts the same harmless program.
+padded_true() { printf '/bin%*s/true' "$1" '' | tr ' ' /; }
+mkdir "$work/big" "$work/huge"
+cp "$zolt_bin" "$work/big/zolt"
+cp "$zolt_bin" "$work/huge/zolt"
+{
+    printf '[ItemCount]\nCount=100000\n[Item]\n'
+    entry=$(padded_true 44)
+    awk -v e="$entry" 'BEGIN { for (i = 0; i < 100000; i++) printf "File%d=%s\n", i, e }'
+} >"$work/big/zolt.INI"
+printf '[ItemCount]\nCount=2147483647\n[Item]\nFile0=%s\n' "$(padded_true 246)" >"$work/huge/zolt.INI"
+
+run warm "$work/quiet/zolt"
+run warm "$work/big/zolt"
+run warm "$work/huge/zolt"
+for _ in $(seq "$runs"); do
+    run one "$work/quiet/zolt"
+    run big "$work/big/zolt"
+    run huge "$work/huge/zolt"
+done
+within() { awk -v r="$1" 'BEGIN { print (r <= 1.30 ? "goal met (<= 1.30x)" : "goal missed (> 1.30x)") }'; }
+echo "Large settings files against one entry, median of $runs runs each:"
+ob=$(median "${mapped[one]}")
+or=$(median "${rss[one]}")
+printf '  1 entry:            window mapped %s ms, peak memory %s KiB\n' "$ob" "$or"
+for kind in big huge; do
+    label=$([ "$kind" = big ] && echo "100,000 entries:  " || echo "Count=2147483647: ")
+    kb=$(median "${mapped[$kind]}")
+    kr=$(median "${rss[$kind]}")
+    printf '  %s  window mapped %s ms (%sx, %s), peak memory %s KiB (%sx, %s)\n' "$label" \
+        "$kb" "$(ratio "$kb" "$ob")" "$(within "$(ratio "$kb" "$ob")")" \
+        "$kr" "$(ratio "$kr" "$or")" "$(within "$(ratio "$kr" "$or")")"
+done

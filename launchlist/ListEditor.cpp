@@ -8,7 +8,15 @@ namespace zolt {
 
 ListEditor::ListEditor(SettingsFile settings, const EntryCollator& collator, TextRules rules)
     : settings_(std::move(settings)), rules_(std::move(rules)), list_(collator) {
-    list_.AddAll(settings_.ReadIni(settings_.ReadCount()));
+    // Past the last key present every entry repeats it, so the runs hold every
+    // entry the list could keep, in the order they are first read.
+    std::vector<SettingsFile::Run> runs = settings_.ReadRuns(settings_.ReadCount());
+    std::vector<std::string> entries;
+    entries.reserve(runs.size());
+    for (SettingsFile::Run& run : runs) {
+        entries.push_back(std::move(run.entry));
+    }
+    list_.AddAll(std::move(entries));
     ListMake();
 }
 
@@ -51,12 +59,14 @@ ListEditor::AddOutcome ListEditor::Add(const std::optional<std::string>& chosenP
         return AddOutcome::Cancelled;
     }
     std::string path = CutTo255(*chosenPath);
-    if (!SettingsFile::Storable(path)) {
-        throw Error(NotStorableMessage(path));
-    }
+    // Same bytes first: a loaded entry that the cut left with a blank at its
+    // end is already listed, not unstorable.
     const auto& entries = list_.Entries();
     if (std::find(entries.begin(), entries.end(), path) != entries.end()) {
         return AddOutcome::AlreadyRegistered;
+    }
+    if (!SettingsFile::Storable(path)) {
+        throw Error(NotStorableMessage(path));
     }
     const FileList::Insertion insertion = list_.Add(std::move(path));
     ListMake();

@@ -51,7 +51,8 @@ public:
     };
 
     // Load: reads the count and the entries from settings (missing keys repeat
-    // the entry before, each cut to 255 bytes), keeps them sorted by collator
+    // the entry before, each cut to 255 bytes; a huge count costs only the
+    // keys present), keeps them sorted by collator
     // with the first of equal entries, then ListMake in file-name mode.
     // Reading never fails. collator must outlive the editor. File-name rows
     // use rules to find the last separator.
@@ -81,10 +82,10 @@ public:
     void RowClick(int focusedRow);
 
     // The user chose path in the file dialog, or cancelled (nullopt). The path
-    // is cut to 255 bytes. See AddOutcome for what changes. A path the settings
-    // file could not give back (SettingsFile::Storable) throws Error
-    // (NotStorableMessage) and changes nothing: it would be refused on OK, or
-    // read back as another path.
+    // is cut to 255 bytes. See AddOutcome for what changes. Otherwise a path
+    // the settings file could not give back (SettingsFile::Storable) throws
+    // Error (NotStorableMessage) and changes nothing: it would be refused on
+    // OK, or read back as another path. The same-bytes check comes first.
     [[nodiscard]] AddOutcome Add(const std::optional<std::string>& chosenPath);
 
     // Removes rows and their entries. With fewer than two selected rows the

@@ -113,40 +113,87 @@ std::int32_t SettingsFile::ParseCount(std::string_view text) {
 }
 
 std::int32_t SettingsFile::ReadCount() const {
-    const auto value = ProfileFile::Load(path_).Get(kCountSection, kCountKey);
-    return value ? ParseCount(*value) : 0;
+    std::int32_t count = 0;
+    // Only the first Count of the first ItemCount section counts, so the read
+    // ends there: a start does not pay for the entries below it.
+    ProfileFile::Scan(path_, [&](std::string_view section, const ProfileFile::Key& key) {
+        if (!AsciiEqualIgnoringCase(section, kCountSection) ||
+            !AsciiEqualIgnoringCase(key.name, kCountKey)) {
+            return ProfileFile::ScanStep::Continue;
+        }
+        count = ParseCount(key.value);
+        return ProfileFile::ScanStep::Stop;
+    });
+    return count;
+}
+
+std::vector<SettingsFile::Run> SettingsFile::ReadRuns(std::int32_t count) const {
+    std::vector<Run> runs;
+    if (count <= 0) {
+        return runs;
+    }
+    bool inOrder = true;
+    bool inItems = false;
+    ProfileFile::Scan(path_, [&](std::string_view section, const ProfileFile::Key& key) {
+        if (!AsciiEqualIgnoringCase(section, kItemSection)) {
+            // Only the first Item section counts: once past it, nothing is left.
+            return inItems ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
+        }
+        inItems = true;
+        const auto index = FileKeyIndex(key.name);
+        if (index && *index < static_cast<std::size_t>(count)) {
+            const auto first = static_cast<std::int32_t>(*index);
+            inOrder = inOrder && (runs.empty() || runs.back().first < first);
+            runs.push_back({first, CutTo255(key.value)});
+        }
+        return ProfileFile::ScanStep::Continue;
+    });
+    if (!inOrder) {
+        // Stable, so the first key of a name stays ahead of its repeats.
+        std::stable_sort(runs.begin(), runs.end(),
+                         [](const Run& a, const Run& b) { return a.first < b.first; });
+        runs.erase(std::unique(runs.begin(), runs.end(),
+                               [](const Run& a, const Run& b) { return a.first == b.first; }),
+                   runs.end());
+    }
+    if (runs.empty() || runs.front().first != 0) {
+        runs.insert(runs.begin(), Run{0, std::string{}});
+    }
+    return runs;
+}
+
+std::string SettingsFile::ReadEntry(std::int32_t index) const {
+    std::string entry;
+    if (index < 0) {
+        return entry;
+    }
+    const auto wanted = static_cast<std::size_t>(index);
+    std::optional<std::size_t> best;
+    bool inItems = false;
+    ProfileFile::Scan(path_, [&](std::string_view section, const ProfileFile::Key& key) {
+        if (!AsciiEqualIgnoringCase(section, kItemSection)) {
+            return inItems ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
+        }
+        inItems = true;
+        const auto found = FileKeyIndex(key.name);
+        // A repeat of the best key so far loses to the first of its name.
+        if (!found || *found > wanted || (best && *found <= *best)) {
+            return ProfileFile::ScanStep::Continue;
+        }
+        best = found;
+        entry.assign(key.value.substr(0, std::min(key.value.size(), kMaxPathBytes)));
+        return *best == wanted ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
+    });
+    return entry;
 }
 
 std::vector<std::string> SettingsFile::ReadIni(std::int32_t count) const {
     std::vector<std::string> entries;
-    if (count <= 0) {
-        return entries;
-    }
-    const ProfileFile file = ProfileFile::Load(path_);
-    // One walk over the section instead of a lookup per key; the first key of
-    // a name counts, as it would for a lookup.
-    const auto size = static_cast<std::size_t>(std::min(count, kMaxEntries));
-    std::vector<std::optional<std::string_view>> found;
-    for (const ProfileFile::Key& key : file.Keys(kItemSection)) {
-        const auto index = FileKeyIndex(key.name);
-        if (!index || *index >= size) {
-            continue;
-        }
-        if (*index >= found.size()) {
-            found.resize(*index + 1);
-        }
-        if (!found[*index]) {
-            found[*index] = key.value;
-        }
-    }
-    entries.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (i < found.size() && found[i]) {
-            entries.push_back(CutTo255(*found[i]));
-        } else {
-            // A missing key repeats the entry before it.
-            entries.push_back(i == 0 ? std::string{} : entries.back());
-        }
+    const std::vector<Run> runs = ReadRuns(count);
+    entries.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::int32_t end = r + 1 < runs.size() ? runs[r + 1].first : count;
+        entries.insert(entries.end(), static_cast<std::size_t>(end - runs[r].first), runs[r].entry);
     }
     return entries;
 }

@@ -52,13 +52,31 @@ public:
     // ItemCount/Count; 0 for a missing or unreadable file, section or key.
     [[nodiscard]] std::int32_t ReadCount() const;
 
-    // At most this many entries are read, whatever the count says: a hand-made
-    // Count=2147483647 would otherwise fill memory with copies of the last entry.
-    static constexpr std::int32_t kMaxEntries = 1'000'000;
+    // One stretch of the list ReadIni(count) gives: entry stands at index
+    // first and repeats up to the next run's first (the last run up to count).
+    struct Run {
+        std::int32_t first = 0;
+        std::string entry;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+
+    // The list ReadIni(count) gives, as runs in index order: one per File key
+    // present below count (the first key of a name counts), each cut to 255
+    // bytes, led by a run of an empty entry when File0 is missing. Nothing for
+    // count <= 0. Costs what the file holds, not what count says: a
+    // hand-edited Count=2147483647 over two keys is two runs.
+    [[nodiscard]] std::vector<Run> ReadRuns(std::int32_t count) const;
+
+    // Entry index (>= 0) of ReadIni(count), the same for every count above
+    // index: the highest File key at or below index, cut to 255 bytes; empty
+    // when there is none. One pass over the file that holds no more than that
+    // entry and the line being read.
+    [[nodiscard]] std::string ReadEntry(std::int32_t index) const;
 
     // File0 .. File(count-1) of section Item in order, each cut to 255 bytes.
     // A missing key repeats the entry before it (an empty entry for File0).
-    // Nothing for count <= 0; at most kMaxEntries. Reading never fails.
+    // Nothing for count <= 0. Reading never fails. Holds count strings, so a
+    // count taken from the file belongs in ReadRuns or ReadEntry instead.
     [[nodiscard]] std::vector<std::string> ReadIni(std::int32_t count) const;
 
     // Writes Count = list size, then File0 .. File(size-1) in list order, in one

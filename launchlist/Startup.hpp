@@ -25,6 +25,11 @@ struct StartupServices {
 
 // One start of the program: get the launch list (discovering it on a first
 // run), draw one entry, start it.
+//
+// A list read from the settings file is never held: the draw needs only its
+// size (the count), and the drawn entry is then read alone. So a start costs
+// what the file holds, and a hand-edited huge count draws over all its
+// indices, the keys past the last one present repeating that one.
 class Startup {
 public:
     explicit Startup(StartupServices services);
@@ -38,14 +43,20 @@ public:
     // The show step: starts CommandLine; nothing when it is empty.
     void Show();
 
-    [[nodiscard]] const std::vector<std::string>& FileList() const { return fileList_; }
+    // Size of this start's FileList: the count read, or what discovery found
+    // (0 for a negative count).
+    [[nodiscard]] std::size_t ListSize() const { return listSize_; }
     [[nodiscard]] std::int32_t ChosenIndex() const { return chosenIndex_; }
+    // FileList entry ChosenIndex in full (a discovered entry may pass 255
+    // bytes); empty until a draw succeeds.
+    [[nodiscard]] const std::string& ChosenEntry() const { return chosenEntry_; }
     [[nodiscard]] const std::array<char, 256>& CommandLine() const { return commandLine_; }
 
 private:
     StartupServices services_;
-    std::vector<std::string> fileList_;
+    std::size_t listSize_ = 0;
     std::int32_t chosenIndex_ = 0;
+    std::string chosenEntry_;
     std::array<char, 256> commandLine_{};
 };
 

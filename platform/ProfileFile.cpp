@@ -3,7 +3,13 @@
 #include "AsciiCase.hpp"
 #include "AtomicFile.hpp"
 
+#include <cerrno>
 #include <deque>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -131,6 +137,113 @@ ProfileFile ProfileFile::Parse(std::string_view bytes) {
         }
     }
     return file;
+}
+
+namespace {
+
+class ReadOnlyFd {
+public:
+    explicit ReadOnlyFd(const std::string& path)
+        // O_NONBLOCK keeps a fifo from blocking the open; regular files ignore it.
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+    ReadOnlyFd(const ReadOnlyFd&) = delete;
+    ReadOnlyFd& operator=(const ReadOnlyFd&) = delete;
+    ~ReadOnlyFd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    [[nodiscard]] bool IsRegularFile() const {
+        struct stat st {};
+        return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    }
+    // Appends up to n bytes; 0 at the end of the file, -1 on an error.
+    [[nodiscard]] ssize_t Append(std::string& buffer, std::size_t n) const {
+        const std::size_t old = buffer.size();
+        buffer.resize(old + n);
+        ssize_t got = 0;
+        do {
+            got = ::read(fd_, buffer.data() + old, n);
+        } while (got < 0 && errno == EINTR);
+        buffer.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        return got;
+    }
+
+private:
+    int fd_;
+};
+
+std::string AsciiLowered(std::string_view name) {
+    std::string lowered(name);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), AsciiLower);
+    return lowered;
+}
+
+} // namespace
+
+void ProfileFile::Scan(const std::string& path, const KeyVisitor& visit, std::size_t chunkBytes) {
+    const ReadOnlyFd fd(path);
+    if (!fd.IsRegularFile()) {
+        return;
+    }
+    chunkBytes = std::max<std::size_t>(chunkBytes, 1);
+    std::string buffer;
+    std::size_t begin = 0;    // first byte of the line not yet handled
+    std::size_t searched = 0; // no line ending in [begin, searched)
+    bool atEnd = false;
+    bool bomChecked = false;
+    std::unordered_set<std::string> seenSections;
+    std::string section;
+    bool counted = false; // as in Parse
+    const auto isEnding = [](char c) { return c == '\n' || c == '\r'; };
+    for (;;) {
+        const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(searched);
+        const auto ending =
+            static_cast<std::size_t>(std::find_if(from, buffer.end(), isEnding) - buffer.begin());
+        // A CR last in the buffer may be the first half of a CRLF.
+        const bool complete =
+            ending < buffer.size() && !(buffer[ending] == '\r' && ending + 1 == buffer.size());
+        if (!bomChecked || (!complete && !atEnd)) {
+            buffer.erase(0, begin);
+            searched = ending - begin;
+            begin = 0;
+            const ssize_t got = fd.Append(buffer, chunkBytes);
+            if (got < 0) {
+                return;
+            }
+            atEnd = got == 0;
+            if (!bomChecked && (buffer.size() >= kBom.size() || atEnd)) {
+                bomChecked = true;
+                if (std::string_view(buffer).starts_with(kBom)) {
+                    buffer.erase(0, kBom.size());
+                    searched = 0;
+                }
+            }
+            continue;
+        }
+        if (begin == buffer.size()) {
+            return;
+        }
+        std::size_t next = buffer.size();
+        if (ending < buffer.size()) {
+            next = ending + 1;
+            if (buffer[ending] == '\r' && next < buffer.size() && buffer[next] == '\n') {
+                ++next;
+            }
+        }
+        const Parsed p = Classify(
+            std::string_view(buffer).substr(begin, std::min(ending, buffer.size()) - begin));
+        if (p.kind == LineKind::Section) {
+            counted = seenSections.insert(AsciiLowered(p.name)).second;
+            section.assign(p.name);
+        } else if (p.kind == LineKind::Key && counted &&
+                   visit(section, Key{p.name, p.value.substr(0, kMaxValueBytes)}) ==
+                       ScanStep::Stop) {
+            return;
+        }
+        begin = next;
+        searched = next;
+    }
 }
 
 std::span<const ProfileFile::Key> ProfileFile::Keys(std::string_view section) const {

@@ -2,6 +2,8 @@
 
 #include "NameTable.hpp"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -42,6 +44,19 @@ public:
         std::string_view name;  // trimmed
         std::string_view value; // trimmed, unquoted, at most kMaxValueBytes
     };
+
+    enum class ScanStep { Continue, Stop };
+    // Called for each key of each section that counts (the first of its
+    // name), in file order; the views live only for the call.
+    using KeyVisitor = std::function<ScanStep(std::string_view section, const Key& key)>;
+
+    // Reads the file once, front to back, in pieces of about chunkBytes (a
+    // longer line is held whole), and hands every key Parse would find to
+    // visit until it returns Stop. Memory stays at the longest line, whatever
+    // the file's size. A missing or unreadable file has no keys.
+    static void Scan(const std::string& path, const KeyVisitor& visit,
+                     std::size_t chunkBytes = kScanChunkBytes);
+    static constexpr std::size_t kScanChunkBytes = std::size_t{64} * 1024;
 
     // The value, or nothing when the section or the key is missing. A key
     // present with an empty value gives an empty value. Scans the section: for

@@ -32,7 +32,7 @@ public:
     // so the window becomes visible only after the start call has returned.
     void setVisible(bool visible) override;
 
-    // The start-up state: FileList, ChosenIndex, CommandLine.
+    // The start-up state: ListSize, ChosenIndex, ChosenEntry, CommandLine.
     [[nodiscard]] const Startup& State() const { return startup_; }
 
     // The components of the layout (Panel1, Label1 ...), owned by the window.

@@ -1,7 +1,9 @@
 #include "FindExecutables.hpp"
 
+#include "Error.hpp"
 #include "LinuxDirectoryEnumerator.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
+#include "SettingsFile.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 
@@ -101,6 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "C:\\WINDOWS",
                     {{"C:\\CONFIG.SYS"}, {"C:\\APPS\\README.TXT"}, {"C:\\APPS\\EXE\\"}},
                     {}},
+        WindowsCase{"foldersNamedExeAreNoExecutables",
+                    "C:\\WINDOWS",
+                    {{"C:\\ROOT.EXE\\"},
+                     {"C:\\APPS\\DIR.EXE\\"},
+                     {"C:\\APPS\\TOOLS\\SUB.EXE\\"},
+                     {"C:\\APPS\\TOOLS\\REAL.EXE"}},
+                    {"C:\\APPS\\TOOLS\\REAL.EXE"}},
         WindowsCase{"extensionMatchedWithoutCase",
                     "C:\\WINDOWS",
                     {{"C:\\APPS\\edit.Exe"}, {"C:\\APPS\\noexe"}},
@@ -301,9 +310,19 @@ TEST_F(LinuxDiscoveryTest, LeavesOutNamesTheSettingsFileCannotHold) {
     File("apps/line\nbreak", 0755);
     File("apps/carriage\rreturn", 0755);
     File("apps/trailing blank ", 0755);
+    File("apps/trailing blank", 0755);
     File("apps/inner blank", 0755);
     File("bad\nfolder/x/y", 0755);
-    EXPECT_THAT(Discover(), ElementsAreArray({Root() + "apps/inner blank"}));
+    EXPECT_THAT(Discover(), UnorderedElementsAreArray(
+                                {Root() + "apps/trailing blank", Root() + "apps/inner blank"}));
+
+    // Why: stored, the name with the blank would come back as its neighbour,
+    // which would then be started in its place; a line break makes the whole
+    // first-run write fail, so no list would ever be stored.
+    const SettingsFile settings(dir / "zolt.INI");
+    settings.WriteIni({Root() + "apps/trailing blank "});
+    EXPECT_EQ(settings.ReadEntry(0), Root() + "apps/trailing blank");
+    EXPECT_THROW(settings.WriteIni({Root() + "apps/line\nbreak"}), Error);
 }
 
 TEST_F(LinuxDiscoveryTest, SurvivesLoopsSocketsAndUndecodableNames) {

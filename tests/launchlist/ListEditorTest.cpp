@@ -157,6 +157,49 @@ TEST_F(ListEditorTest, AddPlacesTheEntryInOrderAndRebuilds) {
     EXPECT_EQ(e.LastRowChange().kind, Kind::Rebuilt);
 }
 
+struct AddCase {
+    const char* name;
+    std::vector<std::string> stored; // the settings file's entries, in file order
+    std::string chosen;
+    ListEditor::AddOutcome outcome;
+    std::vector<std::string> entries; // afterwards
+};
+
+void PrintTo(const AddCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListEditorAddTest : public ListEditorTest, public testing::WithParamInterface<AddCase> {};
+
+TEST_P(ListEditorAddTest, ComparesWholePathsBytesFirst) {
+    const AddCase& c = GetParam();
+    ListEditor& e = Load(c.stored);
+    EXPECT_EQ(e.Add(c.chosen), c.outcome);
+    EXPECT_EQ(e.List().Entries(), c.entries);
+}
+
+// 255 bytes whose last one is a blank: the cut of a longer stored value.
+const std::string kCutAtBlank = "C:\\" + std::string(251, 'L') + " ";
+
+using Outcome = ListEditor::AddOutcome;
+INSTANTIATE_TEST_SUITE_P(Table, ListEditorAddTest,
+                         testing::Values(AddCase{"sameFileNameInAnotherFolder",
+                                                 {"C:\\A\\X.EXE"},
+                                                 "C:\\B\\X.EXE",
+                                                 Outcome::Added,
+                                                 {"C:\\A\\X.EXE", "C:\\B\\X.EXE"}},
+                                         AddCase{"sameBytes",
+                                                 {"C:\\A\\X.EXE"},
+                                                 "C:\\A\\X.EXE",
+                                                 Outcome::AlreadyRegistered,
+                                                 {"C:\\A\\X.EXE"}},
+                                         AddCase{"loadedEntryCutAtABlankIsAlreadyRegistered",
+                                                 {kCutAtBlank + "TAIL.EXE"},
+                                                 kCutAtBlank + "OTHER.EXE",
+                                                 Outcome::AlreadyRegistered,
+                                                 {kCutAtBlank}}),
+                         test::CaseName{});
+
 TEST_F(ListEditorTest, AddSameBytesAsksForTheMessageAndChangesNothing) {
     ListEditor& e = Load({"C:\\A\\X.EXE", "C:\\C\\Z.EXE"});
     e.RowClick(1);

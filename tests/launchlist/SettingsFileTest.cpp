@@ -170,13 +170,85 @@ TEST_F(SettingsFileTest, RefusedWriteRaisesTheMessageAndKeepsTheOldBytes) {
     expectRefused({"b", "c"});
 }
 
-TEST_F(SettingsFileTest, HugeCountReadsAtMostTheCap) {
-    test::WriteBytes(path, "[ItemCount]\nCount=2147483647\n[Item]\nFile0=a\nFile1=b\n");
-    const auto entries = settings.ReadIni(settings.ReadCount());
-    ASSERT_EQ(entries.size(), static_cast<std::size_t>(SettingsFile::kMaxEntries));
-    EXPECT_EQ(entries.front(), "a");
-    EXPECT_EQ(entries.back(), "b");
+TEST_F(SettingsFileTest, HugeCountCostsOnlyTheKeysPresent) {
+    test::WriteBytes(path, "[ItemCount]\nCount=2147483647\n[Item]\nFile0=a\nFile5=f\n");
+    const std::int32_t count = settings.ReadCount();
+    ASSERT_EQ(count, INT32_MAX);
+    using Run = SettingsFile::Run;
+    EXPECT_THAT(settings.ReadRuns(count), ElementsAre(Run{0, "a"}, Run{5, "f"}));
+    for (const std::int32_t index : {0, 4}) {
+        EXPECT_EQ(settings.ReadEntry(index), "a") << index;
+    }
+    for (const std::int32_t index : {5, 6, 1'000'000, INT32_MAX - 1}) {
+        EXPECT_EQ(settings.ReadEntry(index), "f") << index;
+    }
 }
+
+struct RunsCase {
+    const char* name;
+    std::string items; // the lines below [Item]
+    std::int32_t count;
+    std::vector<SettingsFile::Run> expected;
+
+    friend void PrintTo(const RunsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SettingsRunsTest : public testing::TestWithParam<RunsCase> {
+protected:
+    test::TempDir dir;
+};
+
+// The runs, the entry read alone and the expanded list must all tell the same
+// list: the start draws from the first two, the dialog and the round trip use
+// the last.
+TEST_P(SettingsRunsTest, RunsEntriesAndListAgree) {
+    const RunsCase& c = GetParam();
+    const SettingsFile settings(dir / "zolt.INI");
+    test::WriteBytes(settings.Path(), "[ItemCount]\nCount=9\n[Item]\n" + c.items);
+    EXPECT_EQ(settings.ReadRuns(c.count), c.expected);
+
+    std::vector<std::string> expanded;
+    for (std::size_t r = 0; r < c.expected.size(); ++r) {
+        const std::int32_t end = r + 1 < c.expected.size() ? c.expected[r + 1].first : c.count;
+        for (std::int32_t i = c.expected[r].first; i < end; ++i) {
+            expanded.push_back(c.expected[r].entry);
+        }
+    }
+    EXPECT_EQ(settings.ReadIni(c.count), expanded);
+    for (std::size_t i = 0; i < expanded.size(); ++i) {
+        EXPECT_EQ(settings.ReadEntry(static_cast<std::int32_t>(i)), expanded[i]) << i;
+    }
+}
+
+using Run = SettingsFile::Run;
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsRunsTest,
+    testing::Values(
+        RunsCase{"gapsRepeatTheKeyBefore",
+                 "File0=a\nFile2=c\nFile3=\n",
+                 6,
+                 {{0, "a"}, {2, "c"}, {3, ""}}},
+        RunsCase{"missingFile0LeadsWithAnEmptyRun", "File2=c\n", 4, {{0, ""}, {2, "c"}}},
+        RunsCase{"noKeysIsOneEmptyRun", "Other=x\n", 3, {{0, ""}}},
+        RunsCase{"fileOrderDoesNotMatterFirstOfANameWins",
+                 "File3=d\nfile1=b\nFILE3=x\nFile0=a\nFile01=z\nFile1=y\n",
+                 5,
+                 {{0, "a"}, {1, "b"}, {3, "d"}}},
+        RunsCase{"keysAtOrPastTheCountAreUnread",
+                 "File0=a\nFile5=f\nFile4=e\n",
+                 5,
+                 {{0, "a"}, {4, "e"}}},
+        RunsCase{"onlyTheFirstItemSectionCounts",
+                 "File0=a\n[Other]\nFile1=o\n[item]\nFile1=b\n",
+                 3,
+                 {{0, "a"}}},
+        RunsCase{"equalNeighboursStayApart", "File0=a\nFile1=a\n", 3, {{0, "a"}, {1, "a"}}},
+        RunsCase{"entriesCutTo255",
+                 "File1=" + std::string(300, 'x') + "\n",
+                 2,
+                 {{0, ""}, {1, std::string(255, 'x')}}},
+        RunsCase{"zeroCountReadsNothing", "File0=a\n", 0, {}}),
+    test::CaseName{});
 
 } // namespace
 } // namespace zolt

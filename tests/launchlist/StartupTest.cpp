@@ -4,6 +4,7 @@
 #include "MemoryDirectoryEnumerator.hpp"
 #include "TempDir.hpp"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -74,17 +75,80 @@ TEST_F(StartupTest, DuplicatesKeepTheirChancesAndEveryIndexCanBeDrawn) {
         clock.now = now;
         Startup startup = MakeStartup();
         (void)startup.Create();
-        EXPECT_THAT(startup.FileList(), ElementsAre("C:\\A.EXE", "C:\\A.EXE", "C:\\B.EXE"));
+        EXPECT_EQ(startup.ListSize(), 3u);
         ASSERT_GE(startup.ChosenIndex(), 0);
         ASSERT_LT(startup.ChosenIndex(), 3);
         ++drawn[static_cast<std::size_t>(startup.ChosenIndex())];
-        EXPECT_STREQ(startup.CommandLine().data(),
-                     startup.FileList()[static_cast<std::size_t>(startup.ChosenIndex())].c_str());
+        EXPECT_EQ(startup.ChosenEntry(), startup.ChosenIndex() == 2 ? "C:\\B.EXE" : "C:\\A.EXE");
+        EXPECT_STREQ(startup.CommandLine().data(), startup.ChosenEntry().c_str());
     }
     // About 300 each; far outside chance if the draw left an index out or leaned.
     for (const int count : drawn) {
         EXPECT_GT(count, 200);
     }
+}
+
+TEST_F(StartupTest, DrawWeighsEachRunByItsLengthFallbacksIncluded) {
+    // Runs of the list this file gives (count 12): "" at 0-1 (no File0),
+    // B at 2, C at 3-6, D at 7-8, "" at 9-10 (a key with an empty value), E at 11.
+    Settings("[ItemCount]\nCount=12\n[Item]\nFile7=C:\\D.EXE\nFile2=C:\\B.EXE\n"
+             "File3=C:\\C.EXE\nFile9=\nFile11=C:\\E.EXE\n");
+    struct RunOfList {
+        std::int32_t first;
+        std::int32_t length;
+        std::string entry;
+    };
+    const std::vector<RunOfList> runs{{0, 2, ""},          {2, 1, "C:\\B.EXE"},
+                                      {3, 4, "C:\\C.EXE"}, {7, 2, "C:\\D.EXE"},
+                                      {9, 2, ""},          {11, 1, "C:\\E.EXE"}};
+    constexpr int kDraws = 6000;
+    std::vector<int> perIndex(12);
+    std::vector<int> perRun(runs.size());
+    for (std::uint32_t now = 0; now < kDraws; ++now) {
+        clock.now = now * 7919;
+        Startup startup = MakeStartup();
+        try {
+            (void)startup.Create();
+        } catch (const Error&) {
+            FAIL() << "no list error expected";
+        }
+        const std::int32_t index = startup.ChosenIndex();
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, 12);
+        ++perIndex[static_cast<std::size_t>(index)];
+        const auto run = static_cast<std::size_t>(
+            std::find_if(runs.begin(), runs.end(),
+                         [&](const RunOfList& r) { return index < r.first + r.length; }) -
+            runs.begin());
+        ++perRun[run];
+        EXPECT_EQ(startup.ChosenEntry(), runs[run].entry) << index;
+        EXPECT_STREQ(startup.CommandLine().data(), runs[run].entry.c_str());
+    }
+    for (std::size_t i = 0; i < perIndex.size(); ++i) {
+        EXPECT_GT(perIndex[i], 0) << "index " << i << " never drawn";
+    }
+    // Chi-square of the run counts against weights length/12; 5 degrees of
+    // freedom, 20.5 is the 0.1% bound. The seeds are fixed, so this is exact.
+    double chiSquare = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const double expected = kDraws * runs[r].length / 12.0;
+        chiSquare += (perRun[r] - expected) * (perRun[r] - expected) / expected;
+    }
+    EXPECT_LT(chiSquare, 20.5);
+}
+
+TEST_F(StartupTest, HugeCountDrawsOverItAllAndRepeatsTheLastKeyPresent) {
+    Settings("[ItemCount]\nCount=2147483647\n[Item]\nFile0=C:\\A.EXE\nFile5=C:\\F.EXE\n");
+    for (std::uint32_t now = 0; now < 200; ++now) {
+        clock.now = now * 431'999;
+        Startup startup = MakeStartup();
+        (void)startup.Create();
+        EXPECT_EQ(startup.ListSize(), static_cast<std::size_t>(INT32_MAX));
+        const std::string expected = startup.ChosenIndex() >= 5 ? "C:\\F.EXE" : "C:\\A.EXE";
+        EXPECT_EQ(startup.ChosenEntry(), expected) << startup.ChosenIndex();
+        startup.Show();
+    }
+    EXPECT_EQ(launcher.started.size(), 200u);
 }
 
 TEST_F(StartupTest, SameClockSameDraw) {
@@ -106,11 +170,13 @@ TEST_F(StartupTest, FirstRunDiscoversStoresAndDraws) {
     Startup startup = MakeStartup();
     const std::string message = startup.Create();
 
-    EXPECT_THAT(startup.FileList(), ElementsAre("C:\\APPS\\EDIT.EXE", "C:\\APPS\\..\\BOOT.EXE",
-                                                "C:\\GAMES\\SOL.EXE", "C:\\GAMES\\..\\BOOT.EXE"));
+    const std::vector<std::string> discovered{"C:\\APPS\\EDIT.EXE", "C:\\APPS\\..\\BOOT.EXE",
+                                              "C:\\GAMES\\SOL.EXE", "C:\\GAMES\\..\\BOOT.EXE"};
     const SettingsFile stored(path);
-    EXPECT_EQ(stored.ReadIni(stored.ReadCount()), startup.FileList());
-    const std::string& chosen = startup.FileList()[static_cast<std::size_t>(startup.ChosenIndex())];
+    EXPECT_EQ(stored.ReadIni(stored.ReadCount()), discovered);
+    EXPECT_EQ(startup.ListSize(), discovered.size());
+    const std::string& chosen = startup.ChosenEntry();
+    EXPECT_EQ(chosen, discovered.at(static_cast<std::size_t>(startup.ChosenIndex())));
     EXPECT_EQ(message,
               std::string(FileNamePart(chosen, TextRules::Windows932())) + "を起動してみました。");
     startup.Show();
@@ -135,7 +201,7 @@ TEST_F(StartupTest, NegativeCountReadsAndDiscoversNothing) {
     } catch (const Error& e) {
         EXPECT_EQ(e.what(), kListError);
     }
-    EXPECT_THAT(startup.FileList(), IsEmpty());
+    EXPECT_EQ(startup.ListSize(), 0u);
     EXPECT_EQ(tree.Opened(), 0);
     EXPECT_TRUE(AllZero(startup.CommandLine()));
     startup.Show();

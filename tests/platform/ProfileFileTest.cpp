@@ -1,11 +1,13 @@
 #include "ProfileFile.hpp"
 
+#include "AsciiCase.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace zolt {
@@ -33,6 +35,63 @@ TEST_P(ProfileReadTest, ReadsAsTheWindowsReaderDoes) {
     if (value) {
         EXPECT_EQ(*value, *c.expected);
     }
+}
+
+// The streaming read must find what Parse finds, wherever the pieces it
+// reads split a line, a CRLF or the byte-order mark.
+TEST_P(ProfileReadTest, ScanFindsWhatParseFinds) {
+    const ReadCase& c = GetParam();
+    test::TempDir dir;
+    const std::string path = dir / "p.INI";
+    test::WriteBytes(path, c.text);
+    const ProfileFile parsed = ProfileFile::Parse(c.text);
+    using Found = std::tuple<std::string, std::string, std::string>; // section, name, value
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                    ProfileFile::kScanChunkBytes}) {
+        std::vector<Found> scanned;
+        ProfileFile::Scan(
+            path,
+            [&](std::string_view section, const ProfileFile::Key& key) {
+                scanned.emplace_back(section, key.name, key.value);
+                return ProfileFile::ScanStep::Continue;
+            },
+            chunk);
+        std::vector<std::string> sections;
+        std::optional<std::string> value;
+        for (const auto& [section, name, v] : scanned) {
+            if (sections.empty() || sections.back() != section) {
+                sections.push_back(section);
+            }
+            if (!value && AsciiEqualIgnoringCase(section, c.section) &&
+                AsciiEqualIgnoringCase(name, c.key)) {
+                value = v;
+            }
+        }
+        std::vector<Found> expected;
+        for (const std::string& section : sections) {
+            for (const ProfileFile::Key& key : parsed.Keys(section)) {
+                expected.emplace_back(section, key.name, key.value);
+            }
+        }
+        EXPECT_EQ(scanned, expected) << "chunk " << chunk;
+        EXPECT_EQ(value, c.expected) << "chunk " << chunk;
+    }
+}
+
+TEST(ProfileFileTest, ScanStopsWhenTold) {
+    test::TempDir dir;
+    const std::string path = dir / "p.INI";
+    test::WriteBytes(path, "[S]\na=1\nb=2\nc=3\n");
+    std::vector<std::string> seen;
+    ProfileFile::Scan(path, [&](std::string_view, const ProfileFile::Key& key) {
+        seen.emplace_back(key.name);
+        return key.name == "b" ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    ProfileFile::Scan(dir / "missing.INI", [&](std::string_view, const ProfileFile::Key&) {
+        ADD_FAILURE() << "a missing file has no keys";
+        return ProfileFile::ScanStep::Continue;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
