@@ -184,6 +184,9 @@ TEST(ApplicationTest, NamesAWindowInTheTaskListByTheTitleKeepingItsOwnText) {
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.setWindowTitle(QStringLiteral("Form1"));
     Application::Instance()->NameInTaskList(window);
+    // Not created before it is placed: some window managers keep a window
+    // where it was created.
+    EXPECT_EQ(window.windowHandle(), nullptr);
     window.show();
     ASSERT_NE(window.windowHandle(), nullptr);
     EXPECT_EQ(window.windowHandle()->title(), QStringLiteral(ZOLT_TITLE));

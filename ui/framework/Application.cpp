@@ -49,11 +49,34 @@ void Application::SetTitle(const QString& title) {
     title_ = title;
 }
 
-void Application::NameInTaskList(QWidget& window) const {
-    window.winId();
-    if (QWindow* native = window.windowHandle()) {
-        native->setTitle(title_);
+namespace {
+
+// Names the native window once it exists and before it maps. Creating it
+// earlier (winId()) would fix its position before the window is centred, and
+// some window managers place a window where it was created.
+class TaskListName : public QObject {
+public:
+    TaskListName(QWidget& window, QString title) : QObject(&window), title_(std::move(title)) {
+        window.installEventFilter(this);
     }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (QWindow* native = static_cast<QWidget*>(watched)->windowHandle()) {
+                native->setTitle(title_);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString title_;
+};
+
+} // namespace
+
+void Application::NameInTaskList(QWidget& window) const {
+    new TaskListName(window, title_); // owned by the window
 }
 
 bool Application::LoadQtTranslations(const QLocale& locale) {

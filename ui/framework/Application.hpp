@@ -32,7 +32,7 @@ public:
 
     // Lets the desktop's task list name window by the title, while the window
     // keeps its own text (windowTitle), which no caption of a frameless window
-    // shows. Creates the native window.
+    // shows. Takes effect when the window is first shown, before it maps.
     void NameInTaskList(QWidget& window) const;
 
     // Qt's own texts (standard dialogs, message-box buttons) in locale's
