@@ -4,16 +4,17 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev qt6-translations-l10n
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-ipafont-gothic
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev time
+    openbox locales weston xwayland
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file
 )
 [ "${1:-}" = "--run-only" ] && packages=(
     build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    libicu-dev fonts-ipafont-gothic)
+    libicu-dev fonts-ipafont-gothic qt6-translations-l10n)
 
 missing=()
 for p in "${packages[@]}"; do

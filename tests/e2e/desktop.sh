@@ -37,15 +37,14 @@ desktop_start_x() {
     xwininfo -root >/dev/null 2>&1 || fail "Xvfb at $DISPLAY does not answer"
 }
 
-# Starts openbox on $DISPLAY and waits until it manages the screen. $1: the
-# probe tool.
+# Starts openbox on $DISPLAY and waits until it manages the screen.
 desktop_start_openbox() {
-    local probe=$1
     command -v openbox >/dev/null || fail "no openbox to manage the display"
     openbox --sm-disable >/dev/null 2>&1 &
     desktop_pids+=($!)
     for _ in $(seq 200); do
-        [ "$("$probe" wm 2>/dev/null)" = Openbox ] && return 0
+        # A window manager announces itself on the root once it manages it.
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         kill -0 "${desktop_pids[-1]}" 2>/dev/null || fail "openbox ended at start"
         sleep 0.05
     done

@@ -80,7 +80,7 @@ openbox)
         "$probe" wm >/dev/null || fail "no window manager runs on ZOLT_TEST_DISPLAY=$DISPLAY"
     else
         desktop_start_x "$work"
-        desktop_start_openbox "$probe"
+        desktop_start_openbox
     fi
     ;;
 bare)
