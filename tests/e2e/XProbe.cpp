@@ -2,8 +2,6 @@
 // byte for byte, for the end-to-end scripts (xprop escapes and reformats).
 //
 //   zolt_x_probe name WINDOW     _NET_WM_NAME as raw bytes; exit 1 if unset
-//   zolt_x_probe extents WINDOW  _NET_FRAME_EXTENTS "left right top bottom"
-//                                (exit 1 if unset: no frame manager)
 //   zolt_x_probe stacking        _NET_CLIENT_LIST_STACKING, bottom first
 //   zolt_x_probe wm              the running window manager's _NET_WM_NAME
 //                                (exit 1 if none has announced itself)
@@ -65,7 +63,7 @@ std::optional<xcb_window_t> WindowArgument(const char* text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: zolt_x_probe name|extents WINDOW | stacking | wm\n");
+    std::fprintf(stderr, "usage: zolt_x_probe name WINDOW | stacking | wm\n");
     return 2;
 }
 
@@ -122,15 +120,6 @@ int main(int argc, char** argv) {
         }
         // No newline: the caller compares every byte.
         std::fwrite(name->data(), 1, name->size(), stdout);
-        return 0;
-    }
-    if (command == "extents") {
-        const auto extents = Property(c, *window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
-        if (!extents || extents->size() != 4 * sizeof(uint32_t)) {
-            return 1;
-        }
-        const std::vector<uint32_t> e = Cardinals(*extents);
-        std::printf("%u %u %u %u\n", e[0], e[1], e[2], e[3]);
         return 0;
     }
     return Usage();

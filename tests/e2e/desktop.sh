@@ -71,3 +71,30 @@ desktop_ja_locale() {
     fi
     echo "$dir"
 }
+
+# "x y width height" of a window's client area, in root coordinates.
+desktop_geometry() {
+    xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ { x = $2 + 0 } /Absolute upper-left Y/ { y = $2 + 0 }
+        /Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
+        END { print x, y, w, h }'
+}
+
+# "left right top bottom" of the frame the window manager put around a window;
+# zeros where nothing frames it.
+desktop_extents() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
+        awk -F' = ' '/= / { gsub(/,/, "", $2); print $2; found = 1 } END { if (!found) print "0 0 0 0" }'
+}
+
+# Saves the screen as $2 and the window with its frame and a margin as $3.
+desktop_shoot() {
+    local x y w h left right top bottom m=12
+    import -window root "$2" || fail "no screenshot of the screen"
+    read -r x y w h < <(desktop_geometry "$1")
+    read -r left right top bottom < <(desktop_extents "$1")
+    # -strip: no time stamps, so an unchanged window gives an unchanged file.
+    convert "$2" \
+        -crop "$((w + left + right + 2 * m))x$((h + top + bottom + 2 * m))+$((x - left - m))+$((y - top - m))" \
+        +repage -strip "$3" || fail "could not crop the screenshot $3"
+}

@@ -151,10 +151,7 @@ wait_for_window() {
     return 1
 }
 
-geometry_of() { xwininfo -id "$1" | awk -F: '
-    /Absolute upper-left X/ { x = $2 + 0 } /Absolute upper-left Y/ { y = $2 + 0 }
-    /Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
-    END { print x, y, w, h }'; }
+geometry_of() { desktop_geometry "$1"; }
 root_size() { xwininfo -root | awk -F: '/Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
     END { print w, h }'; }
 
@@ -177,7 +174,7 @@ is_delete_box() { "$probe" name "$1" 2>/dev/null | grep -qx '削除'; }
 check_centred_frame() { # window, what it is
     local x y w h left right top bottom root_w root_h fx fy fw fh
     read -r x y w h < <(geometry_of "$1")
-    read -r left right top bottom < <("$probe" extents "$1" 2>/dev/null || echo 0 0 0 0)
+    read -r left right top bottom < <(desktop_extents "$1")
     if [ "$desktop" = openbox ] && [ "$top" -eq 0 ]; then
         fail "the $2 has no frame under the window manager"
     fi
@@ -214,15 +211,7 @@ check_main_window() {
 }
 
 # The screen, and the window with its frame and a margin, as PNG files.
-shoot() { # window, name
-    local x y w h left right top bottom m=12
-    import -window root "$out_dir/$2-screen.png" || fail "no screenshot of the screen"
-    read -r x y w h < <(geometry_of "$1")
-    read -r left right top bottom < <("$probe" extents "$1" 2>/dev/null || echo 0 0 0 0)
-    convert "$out_dir/$2-screen.png" \
-        -crop "$((w + left + right + 2 * m))x$((h + top + bottom + 2 * m))+$((x - left - m))+$((y - top - m))" \
-        +repage "$out_dir/$2.png" || fail "could not crop the $2 screenshot"
-}
+shoot() { desktop_shoot "$1" "$out_dir/$2-screen.png" "$out_dir/$2.png"; }
 
 wait_for_exit() { # seconds allowed
     local deadline
