@@ -94,7 +94,7 @@ start_zolt "$app/bin/上海"
 wid=$(main_window)
 # Mapped is not yet painted.
 sleep 0.5
-desktop_shoot "$wid" "$work/screen.png" "$repo/docs/main-window.png"
+desktop_crop "$work/screen.png" "$(desktop_grab "$wid" "$work/screen.png")" "$repo/docs/main-window.png"
 wait "$zolt_pid" || true
 zolt_pid=""
 
@@ -105,7 +105,7 @@ dialog=$(window_of '^Zolt のプロパティ' "properties dialog")
 # Away from the dialog, so no button shows the pointer's highlight.
 xdotool mousemove 5 5
 sleep 0.5
-desktop_shoot "$dialog" "$work/screen.png" "$repo/docs/dialog.png"
+desktop_crop "$work/screen.png" "$(desktop_grab "$dialog" "$work/screen.png")" "$repo/docs/dialog.png"
 # Cancel: nothing is stored, and the program ends.
 xdotool mousemove --window "$dialog" 342 276 click 1
 wait "$zolt_pid" || true

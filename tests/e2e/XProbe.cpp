@@ -5,12 +5,22 @@
 //   zolt_x_probe stacking        _NET_CLIENT_LIST_STACKING, bottom first
 //   zolt_x_probe wm              the running window manager's _NET_WM_NAME
 //                                (exit 1 if none has announced itself)
+//   zolt_x_probe describe WINDOW in one round of requests, while the window
+//                                exists: "geometry X Y W H" (on the root),
+//                                "root W H", "motif F0 F1 F2 ...",
+//                                "state ATOM ...", "icons WxH ..."
+//   zolt_x_probe late FIFO       creates a 500x300 window named "zolt-marker"
+//                                at 390,362, maps it when a line arrives on
+//                                FIFO, prints "mapped" once it is, and stays
+//                                until killed: a window that surely maps
+//                                after whatever the caller waited for
 //
 // WINDOW is a number in any base strtoul accepts (xdotool prints decimal).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,8 +73,96 @@ std::optional<xcb_window_t> WindowArgument(const char* text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: zolt_x_probe name WINDOW | stacking | wm\n");
+    std::fprintf(stderr, "usage: zolt_x_probe name|describe WINDOW | stacking | wm | late FIFO\n");
     return 2;
+}
+
+std::string AtomName(xcb_connection_t* c, xcb_atom_t atom) {
+    Reply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+    if (!reply) {
+        return "?";
+    }
+    return {xcb_get_atom_name_name(reply.get()),
+            static_cast<size_t>(xcb_get_atom_name_name_length(reply.get()))};
+}
+
+int Describe(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
+    Reply<xcb_get_geometry_reply_t> screen(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (!geometry || !origin || !screen) {
+        std::fprintf(stderr, "no such window\n");
+        return 1;
+    }
+    std::printf("geometry %d %d %u %u\n", origin->dst_x, origin->dst_y, geometry->width,
+                geometry->height);
+    std::printf("root %u %u\n", screen->width, screen->height);
+    std::printf("motif");
+    if (const auto motif = Property(c, window, "_MOTIF_WM_HINTS", XCB_ATOM_ANY)) {
+        for (const uint32_t value : Cardinals(*motif)) {
+            std::printf(" %u", value);
+        }
+    }
+    std::printf("\nstate");
+    if (const auto state = Property(c, window, "_NET_WM_STATE", XCB_ATOM_ATOM)) {
+        for (const uint32_t atom : Cardinals(*state)) {
+            std::printf(" %s", AtomName(c, atom).c_str());
+        }
+    }
+    std::printf("\nicons");
+    if (const auto icon = Property(c, window, "_NET_WM_ICON", XCB_ATOM_CARDINAL)) {
+        // Width, height, then that many pixels, image after image.
+        const std::vector<uint32_t> data = Cardinals(*icon);
+        for (size_t i = 0; i + 2 <= data.size();) {
+            const uint64_t pixels = uint64_t{data[i]} * data[i + 1];
+            std::printf(" %ux%u", data[i], data[i + 1]);
+            if (pixels == 0 || pixels > data.size() - i - 2) {
+                break;
+            }
+            i += 2 + pixels;
+        }
+    }
+    std::printf("\n");
+    return 0;
+}
+
+int Late(xcb_connection_t* c, xcb_window_t root, const char* fifo) {
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {0xffffffU, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 390, 362, 500, 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const std::string_view name = "zolt-marker";
+    for (const xcb_atom_t property :
+         {static_cast<xcb_atom_t>(XCB_ATOM_WM_NAME), Atom(c, "_NET_WM_NAME")}) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property,
+                            property == XCB_ATOM_WM_NAME ? static_cast<xcb_atom_t>(XCB_ATOM_STRING)
+                                                         : Atom(c, "UTF8_STRING"),
+                            8, static_cast<uint32_t>(name.size()), name.data());
+    }
+    // Asked for where it is, so the window manager puts it over the centre.
+    const uint32_t hints[18] = {1U | 4U, 0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    xcb_flush(c);
+    std::string line;
+    std::ifstream go(fifo);
+    if (!std::getline(go, line)) {
+        return 1;
+    }
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    while (Reply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            std::printf("mapped\n");
+            std::fflush(stdout);
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -106,6 +204,9 @@ int main(int argc, char** argv) {
         std::printf("\n");
         return 0;
     }
+    if (command == "late" && argc == 3) {
+        return Late(c, root, argv[2]);
+    }
     if (argc != 3) {
         return Usage();
     }
@@ -121,6 +222,9 @@ int main(int argc, char** argv) {
         // No newline: the caller compares every byte.
         std::fwrite(name->data(), 1, name->size(), stdout);
         return 0;
+    }
+    if (command == "describe") {
+        return Describe(c, root, *window);
     }
     return Usage();
 }

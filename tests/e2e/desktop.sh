@@ -87,14 +87,19 @@ desktop_extents() {
         awk -F' = ' '/= / { gsub(/,/, "", $2); print $2; found = 1 } END { if (!found) print "0 0 0 0" }'
 }
 
-# Saves the screen as $2 and the window with its frame and a margin as $3.
-desktop_shoot() {
+# Saves the screen as $2 and prints where the window, with its frame and a
+# margin, lies in it: the geometry desktop_crop takes. Cropping can wait until
+# the test has seen what it times.
+desktop_grab() {
     local x y w h left right top bottom m=12
-    import -window root "$2" || fail "no screenshot of the screen"
     read -r x y w h < <(desktop_geometry "$1")
     read -r left right top bottom < <(desktop_extents "$1")
+    import -window root "$2" || fail "no screenshot of the screen"
+    echo "$((w + left + right + 2 * m))x$((h + top + bottom + 2 * m))+$((x - left - m))+$((y - top - m))"
+}
+
+# Cuts geometry $2 out of screenshot $1 into $3.
+desktop_crop() {
     # -strip: no time stamps, so an unchanged window gives an unchanged file.
-    convert "$2" \
-        -crop "$((w + left + right + 2 * m))x$((h + top + bottom + 2 * m))+$((x - left - m))+$((y - top - m))" \
-        +repage -strip "$3" || fail "could not crop the screenshot $3"
+    convert "$1" -crop "$2" +repage -strip "$3" || fail "could not crop the screenshot $3"
 }

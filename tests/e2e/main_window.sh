@@ -96,16 +96,15 @@ app="$work/app"
 mkdir -p "$app"
 cp "$zolt_bin" "$app/zolt"
 if [ "$case_name" = stacking ]; then
-    # Maps a window over the main window's place once the test says "go", so
-    # it surely maps after the main window.
-    cat >"$app/marker.sh" <<'MARKER'
+    # Creates a window over the main window's place at once, and maps it when
+    # the test writes to the pipe: surely after the main window, and without
+    # the delay of starting a client then.
+    mkfifo "$app/go"
+    cat >"$app/marker.sh" <<MARKER
 #!/bin/sh
-dir=$(dirname "$0")
-echo ran >"$dir/marker.ran"
-echo $$ >"$dir/marker.pid"
-i=0
-while [ ! -e "$dir/go" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
-exec xmessage -title zolt-marker -geometry 500x300+390+362 "a window of the started program"
+echo ran >"$app/marker.ran"
+echo \$\$ >"$app/marker.pid"
+exec "$probe" late "$app/go" >"$app/marker.out"
 MARKER
 else
     cat >"$app/marker.sh" <<'MARKER'
@@ -195,23 +194,38 @@ check_above() { # upper window, lower window, what they are
     [ "$upper" -gt "$lower" ] || fail "$3: the stacking order is wrong"
 }
 
+# Everything about the main window at once: it shows only 2.5 s.
 check_main_window() {
-    local wid=$1 x y w h root_w root_h
-    read -r x y w h < <(geometry_of "$wid")
-    read -r root_w root_h < <(root_size)
+    local wid=$1 facts x y w h root_w root_h
+    facts=$("$probe" describe "$wid") || fail "the main window closed before it was checked"
+    read -r x y w h < <(sed -n 's/^geometry //p' <<<"$facts")
+    read -r root_w root_h < <(sed -n 's/^root //p' <<<"$facts")
     [ "$w $h" = "354 93" ] || fail "window is ${w}x${h}, not 354x93"
     [ "$x" -eq $(((root_w - 354) / 2)) ] && [ "$y" -eq $(((root_h - 93) / 2)) ] ||
         fail "window at $x,$y is not centred on ${root_w}x${root_h}"
-    # Frameless: the Motif hints ask for no decorations at all.
-    xprop -id "$wid" _MOTIF_WM_HINTS | grep -Eq '= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0,' ||
-        fail "window asks for decorations: $(xprop -id "$wid" _MOTIF_WM_HINTS)"
-    xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window is not kept on top"
+    # Frameless: the Motif hints say the decorations field counts (flag 2) and
+    # ask for none.
+    read -r _ flags _ decorations _ <<<"$(grep '^motif' <<<"$facts") x x x x"
+    [ "$flags" != x ] && (((flags & 2) != 0)) && [ "$decorations" = 0 ] ||
+        fail "window asks for decorations: $(grep '^motif' <<<"$facts")"
+    grep -q '^state.* _NET_WM_STATE_ABOVE' <<<"$facts" || fail "window is not kept on top"
+    grep -q '^icons.* 32x32' <<<"$facts" || fail "window has no 32x32 icon"
     check_caption "$wid" "$title" "main window"
-    xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "window has no 32x32 icon"
 }
 
-# The screen, and the window with its frame and a margin, as PNG files.
-shoot() { desktop_shoot "$1" "$out_dir/$2-screen.png" "$out_dir/$2.png"; }
+# The screen now, and later the window with its frame and a margin cut from
+# it, as PNG files named $2.
+crops=()
+shoot() {
+    local geometry
+    geometry=$(desktop_grab "$1" "$out_dir/$2-screen.png")
+    crops+=("$out_dir/$2-screen.png" "$geometry" "$out_dir/$2.png")
+}
+crop_shots() {
+    for ((i = 0; i + 2 < ${#crops[@]}; i += 3)); do
+        desktop_crop "${crops[i]}" "${crops[i + 1]}" "${crops[i + 2]}"
+    done
+}
 
 wait_for_exit() { # seconds allowed
     local deadline
@@ -366,14 +380,15 @@ files)
     ;;
 stacking)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
-    : >"$app/go"
-    marker_window=""
+    # Not before the marker's window exists (it opens the pipe only then).
+    timeout 10 bash -c 'echo go >"$1"' _ "$app/go" || fail "the started program's window never waited to map"
     for _ in $(seq 200); do
-        marker_window=$(xdotool search --onlyvisible --name '^zolt-marker$' 2>/dev/null | head -n1) || true
-        [ -n "$marker_window" ] && break
-        sleep 0.05
+        grep -q mapped "$app/marker.out" 2>/dev/null && break
+        sleep 0.02
     done
-    [ -n "$marker_window" ] || fail "the started program's window did not show"
+    grep -q mapped "$app/marker.out" || fail "the started program's window did not show"
+    marker_window=$(xdotool search --name '^zolt-marker$' 2>/dev/null | head -n1) || true
+    [ -n "$marker_window" ] || fail "the started program's window is not found"
     # Checked as long as the main window shows, to the end of its 2.5 s.
     checks=0
     while xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable; do
@@ -385,7 +400,7 @@ stacking)
             fail "the started program's window covers the main window"
         }
         if [ "$checks" -eq 0 ]; then
-            import -window root "$out_dir/stacking-screen.png" || true
+            shoot "$wid" stacking
         fi
         checks=$((checks + 1))
         sleep 0.1
@@ -403,3 +418,4 @@ arguments)
     ;;
 *) fail "unknown case $case_name" ;;
 esac
+crop_shots
