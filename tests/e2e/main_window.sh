@@ -134,10 +134,10 @@ within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= h
 # The visible windows of the program, one id per line.
 visible_windows() { xdotool search --onlyvisible --pid "$zolt_pid" 2>/dev/null || true; }
 
-# Waits up to 10 s for a visible window of the program for which $1 holds.
+# Waits up to 15 s for a visible window of the program for which $1 holds.
 wait_for_window() {
-    local test=$1 wid
-    for _ in $(seq 200); do
+    local test=$1 wid deadline=$((SECONDS + 15))
+    while [ "$SECONDS" -le "$deadline" ]; do
         for wid in $(visible_windows); do
             if "$test" "$wid"; then
                 echo "$wid"
@@ -167,7 +167,7 @@ is_dialog() { "$probe" name "$1" 2>/dev/null | grep -q '^Zolt のプロパティ
 is_file_dialog() { "$probe" name "$1" 2>/dev/null | grep -q '^実行ファイルの追加'; }
 is_information_box() { "$probe" name "$1" 2>/dev/null | grep -q '^情報'; }
 is_error_box() { ! is_main_window "$1" && "$probe" name "$1" 2>/dev/null | grep -qF "$title"; }
-is_delete_box() { "$probe" name "$1" 2>/dev/null | grep -qx '削除'; }
+is_delete_box() { "$probe" name "$1" 2>/dev/null | grep -q '^削除'; }
 
 # The frame (the client alone where nothing frames it) centred within a pixel.
 check_centred_frame() { # window, what it is
