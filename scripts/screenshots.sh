@@ -70,7 +70,7 @@ start_zolt() {
 window_of() { # name pattern, what it is
     local wid
     for _ in $(seq 200); do
-        wid=$(xdotool search --onlyvisible --pid "$zolt_pid" --name "$1" 2>/dev/null | head -n1) || true
+        wid=$(xdotool search --all --onlyvisible --pid "$zolt_pid" --name "$1" 2>/dev/null | head -n1) || true
         [ -n "$wid" ] && echo "$wid" && return 0
         sleep 0.05
     done
