@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QWindow>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,7 +20,9 @@
 namespace {
 
 // A Wayland client can neither place its window nor keep it on top, so where
-// XWayland is there, use it, unless the user chose a platform.
+// XWayland is there, use it, unless the user chose a platform. Without
+// XWayland the program runs as a Wayland client: the compositor places its
+// windows and decides their stacking.
 [[nodiscard]] bool PreferX11() {
     if (!qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
         qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("DISPLAY")) {
@@ -50,8 +53,7 @@ namespace {
 
 int main(int argc, char** argv) {
     const bool forcedX11 = PreferX11();
-    // The arguments go to Qt only because it insists; the program reads none.
-    zolt::Application app(argc, argv);
+    zolt::Application app(argc > 0 ? argv[0] : nullptr);
     if (forcedX11) {
         // The started program inherits the environment: leave it the user's.
         qunsetenv("QT_QPA_PLATFORM");
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
             clock,
         },
         *collator, dialogs);
+    // The desktop's task list names the program by its title, as it did in
+    // the original; "Form1" is the window's own text, which no caption shows.
+    Form1.winId();
+    Form1.windowHandle()->setTitle(app.Title());
     Form1.show();
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "FileList.hpp"
 #include "SettingsFile.hpp"
 #include "TextRules.hpp"
+#include "Texts.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace zolt {
-
-// The message Add asks the caller to show when the chosen path is already
-// listed with exactly the same bytes.
-inline constexpr std::string_view kAlreadyRegisteredMessage =
-    "そのファイルはすでに登録されています。";
 
 // The properties dialog's model, free of any window code: the sorted FileList
 // loaded from the settings file, the rows the list view shows, the path box

@@ -159,12 +159,4 @@ void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
     }
 }
 
-std::string WriteRefusedMessage(const std::string& path) {
-    return path + " に書き込めません";
-}
-
-std::string NotStorableMessage(const std::string& entry) {
-    return entry + " は登録できません。改行か前後の空白を含むパスは保存できません";
-}
-
 } // namespace zolt

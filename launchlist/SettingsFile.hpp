@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TextRules.hpp"
+#include "Texts.hpp"
 
 #include <cstdint>
 #include <string>
@@ -64,12 +65,5 @@ public:
 private:
     std::string path_;
 };
-
-// "%s に書き込めません" for path.
-[[nodiscard]] std::string WriteRefusedMessage(const std::string& path);
-
-// "%s は登録できません。改行か前後の空白を含むパスは保存できません" for an
-// entry that is not Storable.
-[[nodiscard]] std::string NotStorableMessage(const std::string& entry);
 
 } // namespace zolt

@@ -2,6 +2,7 @@
 
 #include "Error.hpp"
 #include "FindExecutables.hpp"
+#include "Texts.hpp"
 
 #include <algorithm>
 #include <random>
@@ -25,14 +26,13 @@ std::string Startup::Create() {
     if (fileList_.empty()) {
         // The draw over an empty list can only give 0, which the list lacks.
         chosenIndex_ = 0;
-        throw Error("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (" + std::to_string(chosenIndex_) + ")");
+        throw Error(IndexOutOfRangeMessage(chosenIndex_));
     }
     std::uniform_int_distribution<std::size_t> draw(0, fileList_.size() - 1);
     chosenIndex_ = static_cast<std::int32_t>(draw(generator));
 
     const std::string& entry = fileList_[static_cast<std::size_t>(chosenIndex_)];
-    std::string message =
-        std::string(FileNamePart(entry, services_.rules)) + "を起動してみました。";
+    std::string message = StartedMessage(FileNamePart(entry, services_.rules));
     const std::string command = CutTo255(entry);
     std::copy(command.begin(), command.end(), commandLine_.begin());
     return message;

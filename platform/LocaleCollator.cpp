@@ -1,6 +1,8 @@
 #include "LocaleCollator.hpp"
 
+#include <clocale>
 #include <cstdlib>
+#include <langinfo.h>
 #include <stdexcept>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -29,7 +31,26 @@ void NoteAndSubstitute(const void* context, UConverterToUnicodeArgs* args, const
     UCNV_TO_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, reason, err);
 }
 
-// "ja_JP.UTF-8@mod" -> {"ja_JP", "UTF-8"}.
+// The codeset the C library gives the locale ("ja_JP" may well be EUC-JP);
+// "" when it does not know the locale. C and POSIX count as UTF-8, as they do
+// for the rest of the program.
+std::string CodesetOf(const std::string& posixName) {
+    if (posixName.empty()) {
+        return "UTF-8"; // "" would make newlocale read the environment
+    }
+    const locale_t locale = newlocale(LC_CTYPE_MASK, posixName.c_str(), locale_t{});
+    if (locale == locale_t{}) {
+        return {};
+    }
+    std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    if (codeset == "ANSI_X3.4-1968") {
+        codeset = "UTF-8";
+    }
+    return codeset;
+}
+
+// "ja_JP.UTF-8@mod" -> {"ja_JP", "UTF-8"}: the charset from the name.
 std::pair<std::string, std::string> SplitPosixName(std::string_view name) {
     const std::size_t at = name.find('@');
     if (at != std::string_view::npos) {
@@ -75,6 +96,9 @@ struct LocaleCollator::Icu {
 
 LocaleCollator::LocaleCollator(std::string_view localeName) : icu_(std::make_unique<Icu>()) {
     std::tie(icuLocale_, charset_) = SplitPosixName(localeName);
+    if (std::string codeset = CodesetOf(std::string(localeName)); !codeset.empty()) {
+        charset_ = std::move(codeset);
+    }
     icu_->converter = OpenConverter(charset_);
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(icu_->converter.get(), NoteAndSubstitute, &icu_->substituted, nullptr,

@@ -19,8 +19,10 @@ namespace zolt {
 //   last two below the tertiary level, where plain secondary or tertiary
 //   strength would merge distinct names). Texts equal but for case sort by
 //   the locale's rules, then by code point.
-// - Charset: taken from the locale name ("ja_JP.SJIS" -> SJIS); UTF-8 when
-//   the name has none or ICU does not know it.
+// - Charset: the codeset the C library gives the locale (nl_langinfo), so
+//   "ja_JP" built for EUC-JP decodes as EUC-JP; the C and POSIX locales count
+//   as UTF-8. For a locale the system lacks, the charset of its name
+//   ("ja_JP.SJIS" -> SJIS); UTF-8 when the name has none or ICU does not know it.
 // - Bytes the charset cannot decode: such an entry is equal only to the very
 //   same bytes. It sorts by its decoded text (undecodable bytes read as
 //   U+FFFD), after any decodable entry of equal text, then by its bytes. So

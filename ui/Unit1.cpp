@@ -3,12 +3,10 @@
 #include "framework/ClickPanel.hpp"
 #include "framework/Fonts.hpp"
 #include "framework/Guard.hpp"
-#include "framework/ScreenCentre.hpp"
+#include "framework/HostText.hpp"
 #include "framework/StaticLabel.hpp"
 #include "framework/WindowOwner.hpp"
 #include "ui_Unit1.h"
-
-#include <QTimer>
 
 namespace zolt {
 namespace {
@@ -26,14 +24,8 @@ TForm1::TForm1(StartupServices services, const EntryCollator& collator, Standard
     // The labels inherit the window font, so it goes first.
     setFont(Fonts::FormFont());
     ui_->setupUi(this);
-    Panel1 = ui_->Panel1;
-    Label1 = ui_->Label1;
-    Label2 = ui_->Label2;
-    Label3 = ui_->Label3;
-    Label4 = ui_->Label4;
 
     // Armed before the creation step: the 2.5 s include discovery and the start.
-    Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(kCloseAfterMs);
@@ -46,17 +38,12 @@ TForm1::TForm1(StartupServices services, const EntryCollator& collator, Standard
 TForm1::~TForm1() = default;
 
 void TForm1::setVisible(bool visible) {
-    if (visible && !shown_) {
-        shown_ = true;
-        Guarded([this] { FormShow(); });
-        CentreOnScreen(*this);
-    }
+    firstShowing_.Before(*this, visible, [this] { Guarded([this] { FormShow(); }); });
     QWidget::setVisible(visible);
 }
 
 void TForm1::FormCreate() {
-    const std::string message = startup_.Create();
-    Label1->setText(QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size())));
+    ui_->Label1->setText(FromHost(startup_.Create()));
 }
 
 void TForm1::FormShow() {

@@ -2,17 +2,15 @@
 
 #include "Startup.hpp"
 #include "Unit2.hpp"
+#include "framework/Placement.hpp"
 
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
-class QTimer;
 class Ui_TForm1;
 
 namespace zolt {
-
-class ClickPanel;
-class StaticLabel;
 
 // The message window: names the program that was just started and closes
 // itself 2.5 s after it was built, which ends the program.
@@ -37,13 +35,11 @@ public:
     // The start-up state: FileList, ChosenIndex, CommandLine.
     [[nodiscard]] const Startup& State() const { return startup_; }
 
-    // Components, owned by the window through Qt's parent ownership.
-    QTimer* Timer1 = nullptr;
-    ClickPanel* Panel1 = nullptr;
-    StaticLabel* Label1 = nullptr;
-    StaticLabel* Label2 = nullptr;
-    StaticLabel* Label4 = nullptr;
-    StaticLabel* Label3 = nullptr;
+    // The components of the layout (Panel1, Label1 ...), owned by the window.
+    [[nodiscard]] const Ui_TForm1& Components() const { return *ui_; }
+
+    // Closes the window; owned by it. Not in the layout, as it is no widget.
+    QTimer* const Timer1 = new QTimer(this);
 
 public Q_SLOTS:
     void Timer1Timer();
@@ -56,7 +52,7 @@ private:
     std::unique_ptr<Ui_TForm1> ui_;
     Form2Services form2Services_;
     Startup startup_;
-    bool shown_ = false;
+    FirstShowing firstShowing_;
 };
 
 } // namespace zolt

@@ -4,27 +4,19 @@
 #include "ListEditor.hpp"
 #include "SettingsFile.hpp"
 #include "TextRules.hpp"
+#include "framework/Placement.hpp"
 
 #include <QDialog>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-class QAction;
-class QFrame;
-class QGroupBox;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
 class Ui_TForm2;
 
 namespace zolt {
 
-class ListBox;
 class OpenDialog;
 class StandardDialogs;
-class StaticLabel;
 
 // What the properties dialog needs; the caller owns the collator and the
 // dialogs, which must outlive the window.
@@ -54,33 +46,18 @@ public:
     TForm2(const TForm2&) = delete;
     TForm2& operator=(const TForm2&) = delete;
 
-    // The first showing centres the window on its screen.
+    // The first showing centres the window on the screen.
     void setVisible(bool visible) override;
 
     // The dialog's model, FileList included. Loaded by the creation step.
     [[nodiscard]] const ListEditor& Model() const { return *editor_; }
 
-    // Rebuilds the rows from FileList, clears the path box, disables Delete.
-    void ListMake();
+    // The components of the layout (ListBox1, Button1 ...), owned by the window.
+    [[nodiscard]] const Ui_TForm2& Components() const { return *ui_; }
 
-    // Components, owned by the window through Qt's parent ownership.
-    ListBox* ListBox1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    OpenDialog* OpenDialog1 = nullptr;
-    QAction* A1 = nullptr;
-    QAction* Delete1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    StaticLabel* Label2 = nullptr;
-    StaticLabel* Label4 = nullptr;
-    StaticLabel* Label3 = nullptr;
+    // The open dialog Button1 runs, with its caption and filter; owned by the
+    // window. Not in the layout, as it is no widget.
+    OpenDialog* const OpenDialog1;
 
 public Q_SLOTS:
     void ListBox1Click();
@@ -111,7 +88,7 @@ private:
     Form2Services services_;
     std::optional<ListEditor> editor_;
     std::uint64_t shownRevision_ = 0;
-    bool shown_ = false;
+    FirstShowing firstShowing_;
 };
 
 } // namespace zolt

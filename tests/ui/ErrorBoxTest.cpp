@@ -4,11 +4,13 @@
 #include "TestNames.hpp"
 #include "framework/Application.hpp"
 #include "framework/Guard.hpp"
+#include "framework/QtStandardDialogs.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -50,6 +52,10 @@ struct BoxSeen {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    Qt::TextFormat format = Qt::AutoText;
+    QWidget* owner = nullptr;
+    bool onTop = false;
+    QPoint offCentre;
 };
 
 void InspectAndAcceptNextBox(BoxSeen& seen) {
@@ -65,6 +71,10 @@ void InspectAndAcceptNextBox(BoxSeen& seen) {
         for (QAbstractButton* button : box->buttons()) {
             seen.buttons << button->text();
         }
+        seen.format = box->textFormat();
+        seen.owner = box->parentWidget();
+        seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.offCentre = box->frameGeometry().center() - box->screen()->geometry().center();
         box->accept();
     });
 }
@@ -72,12 +82,50 @@ void InspectAndAcceptNextBox(BoxSeen& seen) {
 TEST(ErrorBoxTest, ShowsTheTitleTheErrorIconAndOneOkButton) {
     BoxSeen seen;
     InspectAndAcceptNextBox(seen);
-    ErrorBox::Show(QStringLiteral("Caption"), QStringLiteral("Text."));
+    ErrorBox::Show(nullptr, QStringLiteral("Caption"), QStringLiteral("Text."));
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.caption, QStringLiteral("Caption"));
     EXPECT_EQ(seen.text, QStringLiteral("Text."));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_LE(seen.offCentre.manhattanLength(), 2) << "not centred on the screen";
+}
+
+// A path is shown as its characters, whatever markup it seems to hold, and
+// the box stays above the always-on-top window it belongs to.
+TEST(MessageBoxTest, ShowsMarkupAsTextAboveItsAlwaysOnTopOwnerAndCentred) {
+    QWidget owner(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    owner.resize(100, 50);
+    owner.show();
+    for (const char* path : {"<b>x", "a&lt;b", "<img src=/x>y"}) {
+        const QString text = QString::fromUtf8(path);
+        for (const bool error : {true, false}) {
+            BoxSeen seen;
+            InspectAndAcceptNextBox(seen);
+            if (error) {
+                ErrorBox::Show(&owner, QStringLiteral("c"), text);
+            } else {
+                QtStandardDialogs().Information(&owner, QStringLiteral("c"), text);
+            }
+            ASSERT_TRUE(seen.found) << path;
+            EXPECT_EQ(seen.text, text) << path;
+            EXPECT_EQ(seen.format, Qt::PlainText) << path;
+            EXPECT_EQ(seen.owner, &owner) << path;
+            EXPECT_TRUE(seen.onTop) << path;
+            EXPECT_LE(seen.offCentre.manhattanLength(), 2) << path << ": not centred";
+        }
+    }
+}
+
+TEST(MessageBoxTest, AnErrorBelongsToTheVisibleWindowWhenNoneIsActive) {
+    QWidget window;
+    window.resize(100, 50);
+    window.show();
+    BoxSeen seen;
+    InspectAndAcceptNextBox(seen);
+    Guarded([] { throw std::runtime_error("boom"); });
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.owner, &window);
 }
 
 TEST(GuardTest, ShowsAnEscapingErrorInTheBoxWithTheTitleAsCaption) {

@@ -22,6 +22,7 @@ public:
         QString startFile;
     };
     struct Message {
+        QWidget* owner;
         QString caption;
         QString text;
     };
@@ -38,8 +39,8 @@ public:
         return answer;
     }
 
-    void Information(const QString& caption, const QString& text) override {
-        messages.push_back({caption, text});
+    void Information(QWidget* owner, const QString& caption, const QString& text) override {
+        messages.push_back({owner, caption, text});
         if (whileInformationShown) {
             whileInformationShown();
         }

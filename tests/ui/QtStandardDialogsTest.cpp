@@ -114,12 +114,11 @@ TEST(InformationBoxTest, IsAnInformationBoxWithOneOKCentredOnTheScreen) {
         EXPECT_EQ(box->icon(), QMessageBox::Information);
         ASSERT_EQ(box->buttons().size(), 1);
         EXPECT_EQ(box->standardButton(box->buttons().front()), QMessageBox::Ok);
-        EXPECT_EQ(box->parentWidget(), nullptr);
         const QPoint offCentre = box->frameGeometry().center() - box->screen()->geometry().center();
         EXPECT_LE(offCentre.manhattanLength(), 2) << "not centred on the screen";
         box->accept();
     });
-    dialogs.Information(QStringLiteral("情報"),
+    dialogs.Information(nullptr, QStringLiteral("情報"),
                         QStringLiteral("そのファイルはすでに登録されています。"));
     EXPECT_TRUE(seen);
 }

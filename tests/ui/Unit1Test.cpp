@@ -11,6 +11,8 @@
 #include "framework/Fonts.hpp"
 #include "framework/ListBox.hpp"
 #include "framework/StaticLabel.hpp"
+#include "ui_Unit1.h"
+#include "ui_Unit2.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -135,15 +137,15 @@ TEST_F(Form1Test, IsAFramelessFixedWindowOnTopWithTheLabelsInPaintingOrder) {
 
     // Later children paint over earlier ones.
     QStringList order;
-    for (const QObject* child : form->Panel1->children()) {
+    for (const QObject* child : form->Components().Panel1->children()) {
         order << child->objectName();
     }
     EXPECT_EQ(order, (QStringList{"Label1", "Label3", "Label4", "Label2"}));
 
-    EXPECT_EQ(form->Panel1->frameShape(), QFrame::Panel);
-    EXPECT_EQ(form->Panel1->frameShadow(), QFrame::Raised);
-    EXPECT_EQ(form->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_FALSE(form->Label1->wordWrap());
+    EXPECT_EQ(form->Components().Panel1->frameShape(), QFrame::Panel);
+    EXPECT_EQ(form->Components().Panel1->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(form->Components().Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_FALSE(form->Components().Label1->wordWrap());
     EXPECT_EQ(form->Timer1->interval(), 2500);
     EXPECT_TRUE(form->Timer1->isActive());
 }
@@ -151,7 +153,7 @@ TEST_F(Form1Test, IsAFramelessFixedWindowOnTopWithTheLabelsInPaintingOrder) {
 TEST_F(Form1Test, DrawsWithAnInstalledJapaneseFont) {
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
-    const QString used = QFontInfo(form->Label1->font()).family();
+    const QString used = QFontInfo(form->Components().Label1->font()).family();
     EXPECT_TRUE(Fonts::Families().contains(used)) << used.toStdString();
 }
 
@@ -160,35 +162,36 @@ TEST_F(Form1Test, KeepsItsSizeAndCentresALongMessageLine) {
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
     ASSERT_TRUE(errors.shown.empty());
-    EXPECT_GT(form->Label1->sizeHint().width(), 301);
-    EXPECT_EQ(form->Label1->geometry(), QRect(27, 40, 301, 12));
+    EXPECT_GT(form->Components().Label1->sizeHint().width(), 301);
+    EXPECT_EQ(form->Components().Label1->geometry(), QRect(27, 40, 301, 12));
 }
 
 TEST_F(Form1Test, LabelsSwallowClicksWhileTheBarePanelReportsThem) {
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
     // Which clicks reach the panel, not what a click opens.
-    QObject::disconnect(form->Panel1, &ClickPanel::clicked, form.get(), nullptr);
+    QObject::disconnect(form->Components().Panel1, &ClickPanel::clicked, form.get(), nullptr);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QSignalSpy clicks(form->Panel1, &ClickPanel::clicked);
+    QSignalSpy clicks(form->Components().Panel1, &ClickPanel::clicked);
 
-    for (QWidget* label :
-         {static_cast<QWidget*>(form->Label1), static_cast<QWidget*>(form->Label2),
-          static_cast<QWidget*>(form->Label3), static_cast<QWidget*>(form->Label4)}) {
+    for (QWidget* label : {static_cast<QWidget*>(form->Components().Label1),
+                           static_cast<QWidget*>(form->Components().Label2),
+                           static_cast<QWidget*>(form->Components().Label3),
+                           static_cast<QWidget*>(form->Components().Label4)}) {
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3));
     }
     EXPECT_EQ(clicks.count(), 0);
 
-    QTest::mouseClick(form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(form->Components().Panel1, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicks.count(), 1);
 
     // Pressed inside, let go outside: no click.
-    QTest::mousePress(form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(form->Panel1, Qt::LeftButton, {}, QPoint(400, 10));
+    QTest::mousePress(form->Components().Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(form->Components().Panel1, Qt::LeftButton, {}, QPoint(400, 10));
     EXPECT_EQ(clicks.count(), 1);
 
-    QTest::mouseClick(form->Panel1, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseClick(form->Components().Panel1, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicks.count(), 1);
     form->Timer1->stop();
 }
@@ -198,7 +201,7 @@ TEST_F(Form1Test, StartsTheDrawnProgramWhenShownAndBeforeItIsVisible) {
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
     EXPECT_TRUE(errors.shown.empty());
-    EXPECT_EQ(form->Label1->text(), QStringLiteral("markerを起動してみました。"));
+    EXPECT_EQ(form->Components().Label1->text(), QStringLiteral("markerを起動してみました。"));
     EXPECT_TRUE(launcher_.started.empty());
 
     form->show();
@@ -219,7 +222,7 @@ TEST_F(Form1Test, AFailedCreationStepShowsTheErrorAndLeavesLabel1AndStartsNothin
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0].caption, QStringLiteral(ZOLT_TITLE));
     EXPECT_EQ(errors.shown[0].text, QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"));
-    EXPECT_EQ(form->Label1->text(), QStringLiteral("Label1"));
+    EXPECT_EQ(form->Components().Label1->text(), QStringLiteral("Label1"));
     EXPECT_EQ(form->State().CommandLine()[0], '\0');
     EXPECT_EQ(directories_.Opened(), 0); // a negative count is no first run
 
@@ -283,12 +286,12 @@ TEST_F(Form1Test, APanelClickStopsTheTimerRunsTheDialogModallyThenClosesTheWindo
         }
         timerActive = form->Timer1->isActive();
         mainVisible = form->isVisible();
-        for (int i = 0; i < dialog->ListBox1->count(); ++i) {
-            rows << dialog->ListBox1->item(i)->text();
+        for (int i = 0; i < dialog->Components().ListBox1->count(); ++i) {
+            rows << dialog->Components().ListBox1->item(i)->text();
         }
-        dialog->Button4->click();
+        dialog->Components().Button4->click();
     });
-    QTest::mouseClick(form->Panel1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(form->Components().Panel1, Qt::LeftButton, {}, QPoint(10, 10));
 
     ASSERT_TRUE(mainVisible) << "no modal properties dialog ran";
     EXPECT_FALSE(timerActive);

@@ -10,6 +10,7 @@
 #include "framework/OpenDialog.hpp"
 #include "framework/StaticLabel.hpp"
 #include "framework/WindowOwner.hpp"
+#include "ui_Unit2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,18 +61,20 @@ protected:
 
     static QStringList Rows(const TForm2& form) {
         QStringList rows;
-        for (int i = 0; i < form.ListBox1->count(); ++i) {
-            rows << form.ListBox1->item(i)->text();
+        for (int i = 0; i < form.Components().ListBox1->count(); ++i) {
+            rows << form.Components().ListBox1->item(i)->text();
         }
         return rows;
     }
     static void ClickRow(TForm2& form, int row, Qt::KeyboardModifiers modifiers = {}) {
-        const QRect rect = form.ListBox1->visualItemRect(form.ListBox1->item(row));
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, modifiers, rect.center());
+        const QRect rect =
+            form.Components().ListBox1->visualItemRect(form.Components().ListBox1->item(row));
+        QTest::mouseClick(form.Components().ListBox1->viewport(), Qt::LeftButton, modifiers,
+                          rect.center());
     }
     static bool DeleteEnabled(const TForm2& form) {
-        EXPECT_EQ(form.Delete1->isEnabled(), form.Button2->isEnabled());
-        return form.Button2->isEnabled();
+        EXPECT_EQ(form.Components().Delete1->isEnabled(), form.Components().Button2->isEnabled());
+        return form.Components().Button2->isEnabled();
     }
     // Runs the deletions Qt deferred, so a disposed window is gone.
     static void SettleDeletes() {
@@ -186,41 +189,45 @@ TEST_F(Form2Test, IsAFixedDialogWithACloseBoxCentredWithItsComponentsInOrder) {
                            "Button2", "Button3", "Button4", "GroupBox1", "PopupMenu1"}));
 
     QStringList tabOrder;
-    QWidget* w = form.ListBox1;
+    QWidget* w = form.Components().ListBox1;
     do {
         if (w->focusPolicy() & Qt::TabFocus) {
             tabOrder << w->objectName();
         }
         w = w->nextInFocusChain();
-    } while (w != form.ListBox1);
+    } while (w != form.Components().ListBox1);
     EXPECT_EQ(tabOrder, (QStringList{"ListBox1", "Edit1", "Button1", "Button2", "Button3",
                                      "Button4", "RadioButton1", "RadioButton2"}));
 
-    EXPECT_EQ(form.Bevel1->frameShape(), QFrame::Box);
-    EXPECT_EQ(form.Bevel1->frameShadow(), QFrame::Sunken);
-    for (const QPushButton* button : {form.Button1, form.Button2, form.Button3, form.Button4}) {
+    EXPECT_EQ(form.Components().Bevel1->frameShape(), QFrame::Box);
+    EXPECT_EQ(form.Components().Bevel1->frameShadow(), QFrame::Sunken);
+    for (const QPushButton* button : {form.Components().Button1, form.Components().Button2,
+                                      form.Components().Button3, form.Components().Button4}) {
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
         EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
     }
-    EXPECT_TRUE(form.Edit1->isReadOnly());
-    EXPECT_EQ(form.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_FALSE(form.ListBox1->isSortingEnabled());
-    EXPECT_EQ(form.ListBox1->visualItemRect(form.ListBox1->item(0)).height(), 12);
-    EXPECT_EQ(form.ListBox1->PopupMenu(), form.PopupMenu1);
-    EXPECT_EQ(form.PopupMenu1->actions(), (QList<QAction*>{form.A1, form.Delete1}));
-    EXPECT_EQ(form.A1->text(), QStringLiteral("追加(&A)..."));
-    EXPECT_EQ(form.Delete1->text(), QStringLiteral("削除(&D)"));
+    EXPECT_TRUE(form.Components().Edit1->isReadOnly());
+    EXPECT_EQ(form.Components().ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(form.Components().ListBox1->isSortingEnabled());
+    EXPECT_EQ(
+        form.Components().ListBox1->visualItemRect(form.Components().ListBox1->item(0)).height(),
+        12);
+    EXPECT_EQ(form.Components().ListBox1->PopupMenu(), form.Components().PopupMenu1);
+    EXPECT_EQ(form.Components().PopupMenu1->actions(),
+              (QList<QAction*>{form.Components().A1, form.Components().Delete1}));
+    EXPECT_EQ(form.Components().A1->text(), QStringLiteral("追加(&A)..."));
+    EXPECT_EQ(form.Components().Delete1->text(), QStringLiteral("削除(&D)"));
     EXPECT_EQ(form.OpenDialog1->objectName(), QStringLiteral("OpenDialog1"));
-    EXPECT_TRUE(form.RadioButton1->autoExclusive());
-    EXPECT_TRUE(form.RadioButton2->autoExclusive());
+    EXPECT_TRUE(form.Components().RadioButton1->autoExclusive());
+    EXPECT_TRUE(form.Components().RadioButton2->autoExclusive());
 }
 
 TEST_F(Form2Test, OpensSortedInFileNameModeWithAnEmptyPathBoxAndDeleteDisabled) {
     TForm2& form = Open({"/e/E.EXE", "/a/A.EXE", "/A/a.exe", "/c/C.EXE", "/a/A.EXE"});
     EXPECT_EQ(Rows(form), (QStringList{"A.EXE", "C.EXE", "E.EXE"}));
-    EXPECT_TRUE(form.RadioButton1->isChecked());
-    EXPECT_FALSE(form.RadioButton2->isChecked());
-    EXPECT_EQ(form.Edit1->text(), QString());
+    EXPECT_TRUE(form.Components().RadioButton1->isChecked());
+    EXPECT_FALSE(form.Components().RadioButton2->isChecked());
+    EXPECT_EQ(form.Components().Edit1->text(), QString());
     EXPECT_FALSE(DeleteEnabled(form));
     EXPECT_TRUE(errors_.shown.empty());
 }
@@ -229,40 +236,41 @@ TEST_F(Form2Test, ARowClickShowsTheEntryAndEnablesDeleteByMouseOrKeyboard) {
     TForm2& form = Open({"/z/A.EXE", "/b/Z.EXE"});
     EXPECT_EQ(Rows(form), (QStringList{"Z.EXE", "A.EXE"}));
     ClickRow(form, 0);
-    EXPECT_EQ(form.Edit1->text(), QStringLiteral("/b/Z.EXE"));
+    EXPECT_EQ(form.Components().Edit1->text(), QStringLiteral("/b/Z.EXE"));
     EXPECT_TRUE(DeleteEnabled(form));
 
-    form.ListBox1->setFocus();
-    QTest::keyClick(form.ListBox1, Qt::Key_Down);
-    EXPECT_EQ(form.Edit1->text(), QStringLiteral("/z/A.EXE"));
+    form.Components().ListBox1->setFocus();
+    QTest::keyClick(form.Components().ListBox1, Qt::Key_Down);
+    EXPECT_EQ(form.Components().Edit1->text(), QStringLiteral("/z/A.EXE"));
     EXPECT_TRUE(DeleteEnabled(form));
 }
 
 TEST_F(Form2Test, ThePopUpMenuOpensOnARightClickAndItsDeleteFollowsTheButton) {
     TForm2& form = Open(kFive);
-    const QPoint onRow = form.ListBox1->visualItemRect(form.ListBox1->item(2)).center();
+    const QPoint onRow =
+        form.Components().ListBox1->visualItemRect(form.Components().ListBox1->item(2)).center();
 
     // A right click opens the menu and leaves the selection alone.
-    QTest::mouseClick(form.ListBox1->viewport(), Qt::RightButton, {}, onRow);
+    QTest::mouseClick(form.Components().ListBox1->viewport(), Qt::RightButton, {}, onRow);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onRow,
-                                form.ListBox1->viewport()->mapToGlobal(onRow));
-    QApplication::sendEvent(form.ListBox1->viewport(), &menuEvent);
-    EXPECT_TRUE(form.PopupMenu1->isVisible());
-    EXPECT_FALSE(form.Delete1->isEnabled());
-    EXPECT_TRUE(form.A1->isEnabled());
-    EXPECT_TRUE(form.ListBox1->selectedItems().isEmpty());
-    form.PopupMenu1->close();
+                                form.Components().ListBox1->viewport()->mapToGlobal(onRow));
+    QApplication::sendEvent(form.Components().ListBox1->viewport(), &menuEvent);
+    EXPECT_TRUE(form.Components().PopupMenu1->isVisible());
+    EXPECT_FALSE(form.Components().Delete1->isEnabled());
+    EXPECT_TRUE(form.Components().A1->isEnabled());
+    EXPECT_TRUE(form.Components().ListBox1->selectedItems().isEmpty());
+    form.Components().PopupMenu1->close();
 
     ClickRow(form, 2);
-    EXPECT_TRUE(form.Delete1->isEnabled());
-    form.Delete1->trigger();
+    EXPECT_TRUE(form.Components().Delete1->isEnabled());
+    form.Components().Delete1->trigger();
     EXPECT_EQ(Rows(form), (QStringList{"A.EXE", "C.EXE", "E.EXE", "B.EXE"}));
     EXPECT_FALSE(DeleteEnabled(form));
-    EXPECT_EQ(form.Edit1->text(), QString());
+    EXPECT_EQ(form.Components().Edit1->text(), QString());
 
     // The menu's Add is the button's Add.
     dialogs_.answers = {QStringLiteral("/g/G.EXE")};
-    form.A1->trigger();
+    form.Components().A1->trigger();
     ASSERT_EQ(dialogs_.opened.size(), 1U);
     EXPECT_EQ(Rows(form), (QStringList{"A.EXE", "C.EXE", "E.EXE", "B.EXE", "G.EXE"}));
 }
@@ -271,23 +279,23 @@ TEST_F(Form2Test, AddAsksForOneExecutableAndStartsTheNextAddOnTheFileChosenLast)
     TForm2& form = Open({"/c/C.EXE"});
     ClickRow(form, 0);
     dialogs_.answers = {QStringLiteral("/b/B.EXE"), std::nullopt};
-    form.Button1->click();
+    form.Components().Button1->click();
     ASSERT_EQ(dialogs_.opened.size(), 1U);
     EXPECT_EQ(dialogs_.opened[0].parent, &form);
     EXPECT_EQ(dialogs_.opened[0].title, QStringLiteral("実行ファイルの追加"));
     EXPECT_EQ(dialogs_.opened[0].filterName, QStringLiteral("実行ファイル(*.exe)"));
     EXPECT_EQ(dialogs_.opened[0].startFile, QString());
     EXPECT_EQ(Rows(form), (QStringList{"B.EXE", "C.EXE"}));
-    EXPECT_EQ(form.Edit1->text(), QString());
+    EXPECT_EQ(form.Components().Edit1->text(), QString());
     EXPECT_FALSE(DeleteEnabled(form));
 
     // Cancelled: the dialog started on the file chosen before; nothing changes.
     ClickRow(form, 1);
-    form.Button1->click();
+    form.Components().Button1->click();
     ASSERT_EQ(dialogs_.opened.size(), 2U);
     EXPECT_EQ(dialogs_.opened[1].startFile, QStringLiteral("/b/B.EXE"));
     EXPECT_EQ(Rows(form), (QStringList{"B.EXE", "C.EXE"}));
-    EXPECT_EQ(form.Edit1->text(), QStringLiteral("/c/C.EXE"));
+    EXPECT_EQ(form.Components().Edit1->text(), QStringLiteral("/c/C.EXE"));
     EXPECT_TRUE(DeleteEnabled(form));
     EXPECT_TRUE(dialogs_.messages.empty());
 }
@@ -299,30 +307,30 @@ TEST_F(Form2Test, AddingAListedPathShowsTheMessageOrSilentlyRebuildsForACaseTwin
     dialogs_.whileInformationShown = [&] { rowsWhileShown = Rows(form); };
 
     dialogs_.answers = {QStringLiteral("/c/Z.EXE")};
-    form.Button1->click();
+    form.Components().Button1->click();
     ASSERT_EQ(dialogs_.messages.size(), 1U);
     EXPECT_EQ(dialogs_.messages[0].caption, QStringLiteral("情報"));
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("そのファイルはすでに登録されています。"));
     EXPECT_EQ(rowsWhileShown, (QStringList{"X.EXE", "Z.EXE"}));
     EXPECT_EQ(Rows(form), (QStringList{"X.EXE", "Z.EXE"}));
-    EXPECT_EQ(form.Edit1->text(), QStringLiteral("/c/Z.EXE"));
+    EXPECT_EQ(form.Components().Edit1->text(), QStringLiteral("/c/Z.EXE"));
     EXPECT_TRUE(DeleteEnabled(form));
-    EXPECT_EQ(form.ListBox1->currentRow(), 1);
+    EXPECT_EQ(form.Components().ListBox1->currentRow(), 1);
 
     dialogs_.answers = {QStringLiteral("/C/z.exe")};
-    form.Button1->click();
+    form.Components().Button1->click();
     EXPECT_EQ(dialogs_.messages.size(), 1U);
     EXPECT_EQ(Rows(form), (QStringList{"X.EXE", "Z.EXE"}));
-    EXPECT_EQ(form.Edit1->text(), QString());
+    EXPECT_EQ(form.Components().Edit1->text(), QString());
     EXPECT_FALSE(DeleteEnabled(form));
-    EXPECT_TRUE(form.ListBox1->selectedItems().isEmpty());
+    EXPECT_TRUE(form.Components().ListBox1->selectedItems().isEmpty());
 }
 
 TEST_F(Form2Test, AddStoresTheHostBytesOfTheChosenPath) {
     TForm2& form = Open({});
     const QString chosen = QStringLiteral("/ツール/ゲーム.EXE");
     dialogs_.answers = {chosen};
-    form.Button1->click();
+    form.Components().Button1->click();
     ASSERT_EQ(form.Model().List().size(), 1U);
     EXPECT_EQ(form.Model().List()[0], QFile::encodeName(chosen).toStdString());
     EXPECT_EQ(Rows(form), QStringList{"ゲーム.EXE"});
@@ -331,7 +339,7 @@ TEST_F(Form2Test, AddStoresTheHostBytesOfTheChosenPath) {
 TEST_F(Form2Test, AddRefusesAPathWithALineBreakWithAnErrorAndAddsNothing) {
     TForm2& form = Open({"/a/A.EXE"});
     dialogs_.answers = {QStringLiteral("/a/B\nC.EXE")};
-    form.Button1->click();
+    form.Components().Button1->click();
     ASSERT_EQ(errors_.shown.size(), 1U);
     EXPECT_EQ(errors_.shown[0].caption, QStringLiteral(ZOLT_TITLE));
     EXPECT_EQ(errors_.shown[0].text,
@@ -355,7 +363,7 @@ TEST_F(Form2Test, DeleteRemovesTheFocusedRowOrEverySelectedRow) {
         for (std::size_t i = 0; i < c.clicks.size(); ++i) {
             ClickRow(form, c.clicks[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
         }
-        form.Button2->click();
+        form.Components().Button2->click();
         EXPECT_EQ(Rows(form), c.rowsLeft);
         QStringList entries;
         for (const std::string& entry : form.Model().List().Entries()) {
@@ -363,38 +371,38 @@ TEST_F(Form2Test, DeleteRemovesTheFocusedRowOrEverySelectedRow) {
         }
         EXPECT_EQ(entries, c.rowsLeft); // row i still stands for entry i
         EXPECT_FALSE(DeleteEnabled(form));
-        EXPECT_EQ(form.Edit1->text(), QString());
+        EXPECT_EQ(form.Components().Edit1->text(), QString());
     }
 }
 
 TEST_F(Form2Test, TheModeButtonsSwitchTheRowsAndResetThePathBoxAndDelete) {
     TForm2& form = Open({"/z/A.EXE", "/b/Z.EXE"});
     ClickRow(form, 0);
-    QTest::mouseClick(form.RadioButton2, Qt::LeftButton);
-    EXPECT_TRUE(form.RadioButton2->isChecked());
-    EXPECT_FALSE(form.RadioButton1->isChecked());
+    QTest::mouseClick(form.Components().RadioButton2, Qt::LeftButton);
+    EXPECT_TRUE(form.Components().RadioButton2->isChecked());
+    EXPECT_FALSE(form.Components().RadioButton1->isChecked());
     EXPECT_EQ(Rows(form), (QStringList{"/b/Z.EXE", "/z/A.EXE"}));
-    EXPECT_EQ(form.Edit1->text(), QString());
+    EXPECT_EQ(form.Components().Edit1->text(), QString());
     EXPECT_FALSE(DeleteEnabled(form));
 
     // Clicking the mode already chosen rebuilds all the same.
     ClickRow(form, 1);
-    QTest::mouseClick(form.RadioButton2, Qt::LeftButton);
-    EXPECT_EQ(form.Edit1->text(), QString());
+    QTest::mouseClick(form.Components().RadioButton2, Qt::LeftButton);
+    EXPECT_EQ(form.Components().Edit1->text(), QString());
     EXPECT_FALSE(DeleteEnabled(form));
 
-    QTest::mouseClick(form.RadioButton1, Qt::LeftButton);
-    EXPECT_TRUE(form.RadioButton1->isChecked());
+    QTest::mouseClick(form.Components().RadioButton1, Qt::LeftButton);
+    EXPECT_TRUE(form.Components().RadioButton1->isChecked());
     EXPECT_EQ(Rows(form), (QStringList{"Z.EXE", "A.EXE"}));
 }
 
 TEST_F(Form2Test, OKWritesTheSortedListThenClosesAndDisposesOfTheDialog) {
     TForm2& form = Open({"/e/E.EXE", "/a/A.EXE", "/A/a.exe", "/c/C.EXE", "/d/D.EXE"});
     ClickRow(form, 2); // D.EXE
-    form.Button2->click();
+    form.Components().Button2->click();
     dialogs_.answers = {QStringLiteral("/b/B.EXE")};
-    form.Button1->click();
-    form.Button3->click();
+    form.Components().Button1->click();
+    form.Components().Button3->click();
     EXPECT_TRUE(errors_.shown.empty());
     EXPECT_EQ(test::ReadBytes(path_), "[ItemCount]\nCount=4\n[Item]\nFile0=/a/A.EXE\n"
                                       "File1=/b/B.EXE\nFile2=/c/C.EXE\nFile3=/e/E.EXE\n"
@@ -409,9 +417,9 @@ TEST_F(Form2Test, CancelAndTheCloseBoxWriteNothingAndDisposeOfTheDialog) {
         SCOPED_TRACE(how);
         TForm2& form = Open(kFive);
         ClickRow(form, 0);
-        form.Button2->click();
+        form.Components().Button2->click();
         if (std::string(how) == "Cancel") {
-            form.Button4->click();
+            form.Components().Button4->click();
         } else {
             form.close();
         }
@@ -425,9 +433,9 @@ TEST_F(Form2Test, CancelAndTheCloseBoxWriteNothingAndDisposeOfTheDialog) {
 TEST_F(Form2Test, ARefusedWriteShowsTheErrorAndKeepsTheDialogAndItsList) {
     TForm2& form = Open(kFive);
     ClickRow(form, 0);
-    form.Button2->click();
+    form.Components().Button2->click();
     ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
-    form.Button3->click();
+    form.Components().Button3->click();
     ASSERT_EQ(errors_.shown.size(), 1U);
     EXPECT_EQ(errors_.shown[0].caption, QStringLiteral(ZOLT_TITLE));
     EXPECT_EQ(errors_.shown[0].text, QString::fromStdString(path_ + " に書き込めません."));
@@ -437,7 +445,7 @@ TEST_F(Form2Test, ARefusedWriteShowsTheErrorAndKeepsTheDialogAndItsList) {
 
     // Writable again, OK goes through.
     ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
-    form.Button3->click();
+    form.Components().Button3->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_NE(test::ReadBytes(path_).find("Count=4\n"), std::string::npos);
 }
@@ -445,7 +453,8 @@ TEST_F(Form2Test, ARefusedWriteShowsTheErrorAndKeepsTheDialogAndItsList) {
 TEST_F(Form2Test, EnterAndEscPressNoButtonAndEscDoesNotClose) {
     TForm2& form = Open(kFive);
     for (QWidget* focus :
-         std::initializer_list<QWidget*>{form.ListBox1, form.Edit1, form.Button3, form.Button4}) {
+         std::initializer_list<QWidget*>{form.Components().ListBox1, form.Components().Edit1,
+                                         form.Components().Button3, form.Components().Button4}) {
         focus->setFocus();
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
             QTest::keyClick(focus, key);

@@ -1,6 +1,13 @@
 #include "Application.hpp"
 
 #include "ErrorBox.hpp"
+#include "HostText.hpp"
+#include "MessageBox.hpp"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <array>
 
 namespace zolt {
 namespace {
@@ -9,23 +16,48 @@ QString MessageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        // Messages are in the host's 8-bit code page.
-        return QString::fromLocal8Bit(e.what());
+        return FromHost(e.what());
     } catch (...) {
         return QStringLiteral("Unexpected exception");
     }
 }
 
-} // namespace
+// The command line QApplication sees, which it keeps a reference to for its
+// whole life: the program name only.
+int argumentCount = 1;
+std::array<char*, 2> arguments{};
+std::array<char, 5> fallbackName{'z', 'o', 'l', 't', '\0'};
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
-
-void Application::SetTitle(const QString& title) {
-    setApplicationDisplayName(title);
+char** ProgramNameOnly(char* programName) {
+    argumentCount = 1;
+    arguments = {programName != nullptr ? programName : fallbackName.data(), nullptr};
+    return arguments.data();
 }
 
-QString Application::Title() const {
-    return applicationDisplayName();
+} // namespace
+
+Application::Application(char* programName)
+    : QApplication(argumentCount, ProgramNameOnly(programName)) {
+    LoadQtTranslations(QLocale());
+}
+
+void Application::SetTitle(const QString& title) {
+    // Not the application display name: Qt's X11 backend would append that
+    // to every window caption.
+    title_ = title;
+}
+
+bool Application::LoadQtTranslations(const QLocale& locale) {
+    // A translator takes itself out of the application as it goes.
+    qtTranslator_.reset();
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    installTranslator(translator.get());
+    qtTranslator_ = std::move(translator);
+    return true;
 }
 
 void Application::SetErrorPresenter(ErrorPresenter presenter) {
@@ -38,7 +70,7 @@ void Application::ShowException(const std::exception_ptr& error) noexcept {
         if (presenter_) {
             presenter_(Title(), text);
         } else {
-            ErrorBox::Show(Title(), text);
+            ErrorBox::Show(CurrentOwner(), Title(), text);
         }
     } catch (...) {
         // Nowhere left to report it; the program carries on.

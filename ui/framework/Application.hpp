@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 #include <functional>
+#include <memory>
+
+class QLocale;
 
 namespace zolt {
 
-// The application object: the title, the error box, and the last line of
-// defence that keeps exceptions out of Qt's event loop.
+// The application object: the title, the error box, Qt's own translations,
+// and the last line of defence that keeps exceptions out of Qt's event loop.
 class Application : public QApplication {
     Q_OBJECT
 
@@ -16,12 +20,20 @@ public:
     // Shows one error: caption and text, returning once the user dismissed it.
     using ErrorPresenter = std::function<void(const QString& caption, const QString& text)>;
 
-    Application(int& argc, char** argv);
+    // Only the program name reaches Qt: the program reads no arguments, and
+    // Qt's own (-platform, -reverse, -style ...) must not change it either.
+    // Loads Qt's translations for the user's locale.
+    explicit Application(char* programName);
 
-    // The title: the caption of error boxes and the name the desktop shows for
-    // the program's windows.
+    // The title: the caption of error boxes and the name the desktop's task
+    // list shows for the program. No window caption carries it.
     void SetTitle(const QString& title);
-    [[nodiscard]] QString Title() const;
+    [[nodiscard]] const QString& Title() const { return title_; }
+
+    // Qt's own texts (standard dialogs, message-box buttons) in locale's
+    // language, from the translations installed with Qt, replacing the ones
+    // loaded before. False, with Qt's English left, when there are none.
+    bool LoadQtTranslations(const QLocale& locale);
 
     // Replaces the error box (tests); an empty presenter restores the box.
     void SetErrorPresenter(ErrorPresenter presenter);
@@ -38,6 +50,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    QString title_;
+    std::unique_ptr<QTranslator> qtTranslator_;
     ErrorPresenter presenter_;
 };
 

@@ -1,10 +1,10 @@
 #include "ErrorBox.hpp"
 
-#include <QMessageBox>
+#include "MessageBox.hpp"
 
-namespace zolt {
+namespace zolt::ErrorBox {
 
-QString ErrorBox::Text(const QString& message) {
+QString Text(const QString& message) {
     // Every UTF-16 unit of a character above U+002E is itself above it, so
     // comparing the last unit compares the last code point.
     if (!message.isEmpty() && message.back() > QChar(u'.')) {
@@ -13,9 +13,8 @@ QString ErrorBox::Text(const QString& message) {
     return message;
 }
 
-void ErrorBox::Show(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-    box.exec();
+void Show(QWidget* owner, const QString& caption, const QString& text) {
+    ShowMessageBox(owner, QMessageBox::Critical, caption, text);
 }
 
-} // namespace zolt
+} // namespace zolt::ErrorBox

@@ -2,19 +2,19 @@
 
 #include <QString>
 
-namespace zolt {
+class QWidget;
 
 // The framework's error box: caption the application title, the error icon,
 // one OK button.
-class ErrorBox {
-public:
-    // The box's text for an exception message: a "." is appended when the last
-    // character sorts above "." by code point (so "abc" and "…ません" get one,
-    // while "…(0)", "abc." and "abc " do not). An empty message stays empty.
-    [[nodiscard]] static QString Text(const QString& message);
+namespace zolt::ErrorBox {
 
-    // Shows the box modally; returns once it is dismissed.
-    static void Show(const QString& caption, const QString& text);
-};
+// The box's text for an exception message: a "." is appended when the last
+// character sorts above "." by code point (so "abc" and "…ません" get one,
+// while "…(0)", "abc." and "abc " do not). An empty message stays empty.
+[[nodiscard]] QString Text(const QString& message);
 
-} // namespace zolt
+// Shows the box modally over owner (see ShowMessageBox); returns once it is
+// dismissed.
+void Show(QWidget* owner, const QString& caption, const QString& text);
+
+} // namespace zolt::ErrorBox

@@ -1,8 +1,8 @@
 #include "Fonts.hpp"
 
-namespace zolt {
+namespace zolt::Fonts {
 
-QStringList Fonts::Families() {
+QStringList Families() {
     return {
         QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
         QStringLiteral("IPAGothic"),       QStringLiteral("Noto Sans CJK JP"),
@@ -11,11 +11,11 @@ QStringList Fonts::Families() {
     };
 }
 
-QFont Fonts::FormFont() {
+QFont FormFont() {
     QFont font;
     font.setFamilies(Families());
     font.setPixelSize(12);
     return font;
 }
 
-} // namespace zolt
+} // namespace zolt::Fonts

@@ -1,10 +1,10 @@
 #include "QtStandardDialogs.hpp"
 
 #include "ExecutableFilter.hpp"
+#include "MessageBox.hpp"
 
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QMessageBox>
 
 namespace zolt {
 
@@ -46,10 +46,8 @@ std::optional<QString> QtStandardDialogs::OpenExecutable(QWidget* parent, const 
     return chosen.front();
 }
 
-void QtStandardDialogs::Information(const QString& caption, const QString& text) {
-    // No parent: Qt centres a box without one on the screen.
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok);
-    box.exec();
+void QtStandardDialogs::Information(QWidget* owner, const QString& caption, const QString& text) {
+    ShowMessageBox(owner, QMessageBox::Information, caption, text);
 }
 
 } // namespace zolt

@@ -15,7 +15,7 @@ public:
     [[nodiscard]] std::optional<QString> OpenExecutable(QWidget* parent, const QString& title,
                                                         const QString& filterName,
                                                         const QString& startFile) override;
-    void Information(const QString& caption, const QString& text) override;
+    void Information(QWidget* owner, const QString& caption, const QString& text) override;
 
     // The open dialog OpenExecutable runs, set up but not yet shown.
     [[nodiscard]] static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent,

@@ -23,9 +23,10 @@ public:
                                                                 const QString& filterName,
                                                                 const QString& startFile) = 0;
 
-    // An information box centred on the screen: caption, the information
-    // icon, text and one OK button. Returns once it is dismissed.
-    virtual void Information(const QString& caption, const QString& text) = 0;
+    // An information box over owner's window, centred on the screen:
+    // caption, the information icon, text (plain) and one OK button. Returns
+    // once it is dismissed.
+    virtual void Information(QWidget* owner, const QString& caption, const QString& text) = 0;
 };
 
 } // namespace zolt

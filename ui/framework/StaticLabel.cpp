@@ -4,7 +4,9 @@
 
 namespace zolt {
 
-StaticLabel::StaticLabel(QWidget* parent) : QLabel(parent) {}
+StaticLabel::StaticLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
 
 int StaticLabel::pixelHeight() const {
     return font().pixelSize();

@@ -5,7 +5,8 @@
 namespace zolt {
 
 // A label that takes mouse clicks and ignores them, so a click on it never
-// reaches the widget below (a plain QLabel passes it on to its parent).
+// reaches the widget below (a plain QLabel passes it on to its parent). Its
+// text is plain text: a file name that looks like markup shows as it is.
 class StaticLabel : public QLabel {
     Q_OBJECT
     // The character height in pixels, keeping the rest of the font.

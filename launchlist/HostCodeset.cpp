@@ -1,0 +1,97 @@
+#include "HostCodeset.hpp"
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+#include <langinfo.h>
+
+namespace zolt {
+namespace {
+
+[[nodiscard]] bool IsUtf8(std::string_view codeset) {
+    return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" || codeset.empty();
+}
+
+// One conversion descriptor, closed when it goes.
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (Valid()) {
+            iconv_close(cd_);
+        }
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    [[nodiscard]] bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    [[nodiscard]] iconv_t Get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+// Converts from -> to, putting `replacement` for each input byte that cannot
+// be converted and going on with the next one. The text as it is when the C
+// library has no such conversion.
+std::string Convert(std::string_view text, const char* to, const char* from,
+                    std::string_view replacement) {
+    const Iconv cd(to, from);
+    if (!cd.Valid()) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size() * 2);
+    std::array<char, 256> buffer{};
+    // iconv takes a char** for its input but never writes through it.
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    const auto step = [&](char** input, std::size_t* left) {
+        char* dst = buffer.data();
+        std::size_t dstLeft = buffer.size();
+        const std::size_t result = iconv(cd.Get(), input, left, &dst, &dstLeft);
+        const int error = errno;
+        out.append(buffer.data(), static_cast<std::size_t>(dst - buffer.data()));
+        return result == static_cast<std::size_t>(-1) ? error : 0;
+    };
+    while (inLeft > 0) {
+        const int error = step(&in, &inLeft);
+        if (error == 0 || error == E2BIG) {
+            continue;
+        }
+        // EILSEQ, or EINVAL for a sequence cut off at the end.
+        out.append(replacement);
+        ++in;
+        --inLeft;
+    }
+    // Back to the initial shift state, for codesets that have one.
+    while (step(nullptr, nullptr) == E2BIG) {
+    }
+    return out;
+}
+
+} // namespace
+
+std::string HostCodeset() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): read on the one thread that sets the locale
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset == nullptr ? std::string() : std::string(codeset);
+}
+
+std::string HostFromUtf8(std::string_view utf8) {
+    const std::string codeset = HostCodeset();
+    if (IsUtf8(codeset)) {
+        return std::string(utf8);
+    }
+    return Convert(utf8, codeset.c_str(), "UTF-8", "?");
+}
+
+std::string Utf8FromHost(std::string_view host) {
+    const std::string codeset = HostCodeset();
+    if (IsUtf8(codeset)) {
+        return std::string(host);
+    }
+    return Convert(host, "UTF-8", codeset.c_str(), "\xEF\xBF\xBD");
+}
+
+} // namespace zolt

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// The host's 8-bit text is in the codeset of the current C locale (LC_CTYPE).
+// The C and POSIX locales count as UTF-8: their 7-bit codeset cannot name a
+// file that is not ASCII, while the files on a Linux system are UTF-8 names.
+
+// The codeset as the C library names it ("UTF-8", "SHIFT_JIS", "EUC-JP").
+[[nodiscard]] std::string HostCodeset();
+
+// UTF-8 text in the host codeset. A character the codeset lacks becomes "?";
+// invalid UTF-8 bytes likewise. Unchanged under a UTF-8 locale.
+[[nodiscard]] std::string HostFromUtf8(std::string_view utf8);
+
+// Host text as UTF-8. Each byte the codeset cannot decode becomes U+FFFD.
+// Unchanged under a UTF-8 locale, invalid bytes included.
+[[nodiscard]] std::string Utf8FromHost(std::string_view host);
+
+} // namespace zolt

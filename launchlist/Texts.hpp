@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// The program's own texts, as UTF-8 literals. A message is composed in the
+// host codeset (see HostCodeset.hpp): its literal parts are converted, the
+// paths and names it quotes are host bytes already, so the window shows the
+// whole message with one conversion.
+namespace texts {
+
+// The message line: "<file name>を起動してみました。".
+inline constexpr std::string_view kStartedSuffix = "を起動してみました。";
+// An empty launch list: "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (<index>)".
+inline constexpr std::string_view kIndexOutOfRangePrefix = "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (";
+inline constexpr std::string_view kIndexOutOfRangeSuffix = ")";
+// A refused write of the settings file: "<path> に書き込めません".
+inline constexpr std::string_view kWriteRefusedSuffix = " に書き込めません";
+// An entry the settings file cannot hold.
+inline constexpr std::string_view kNotStorableSuffix =
+    " は登録できません。改行か前後の空白を含むパスは保存できません";
+// The information box after adding a path that is listed already.
+inline constexpr std::string_view kAlreadyRegistered = "そのファイルはすでに登録されています。";
+
+} // namespace texts
+
+// The message Add asks the caller to show when the chosen path is already
+// listed with exactly the same bytes (UTF-8; AlreadyRegisteredMessage() is the
+// host form).
+inline constexpr std::string_view kAlreadyRegisteredMessage = texts::kAlreadyRegistered;
+
+// Each message in the host codeset; the arguments are host bytes.
+[[nodiscard]] std::string StartedMessage(std::string_view fileName);
+[[nodiscard]] std::string IndexOutOfRangeMessage(std::int32_t index);
+[[nodiscard]] std::string WriteRefusedMessage(const std::string& path);
+[[nodiscard]] std::string NotStorableMessage(const std::string& entry);
+[[nodiscard]] std::string AlreadyRegisteredMessage();
+
+} // namespace zolt

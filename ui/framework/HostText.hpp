@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// The window edge for text: every entry and message the windows show is host
+// 8-bit text, decoded here with the locale's codeset; bytes it cannot decode
+// show as U+FFFD.
+[[nodiscard]] QString FromHost(std::string_view bytes);
+
+// The bytes of a path that Qt's file dialog returned. Qt names files by
+// decoding their bytes as UTF-8 whatever the locale, so its own encoding is
+// the inverse that gives back the bytes on disk.
+[[nodiscard]] std::string PathBytes(const QString& path);
+
+} // namespace zolt
