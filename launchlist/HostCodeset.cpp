@@ -31,11 +31,26 @@ private:
     iconv_t cd_;
 };
 
-// Converts from -> to, putting `replacement` for each input byte that cannot
-// be converted and going on with the next one. The text as it is when the C
-// library has no such conversion.
+// The bytes of the UTF-8 character that starts text: its lead byte and the
+// continuation bytes that follow, at most as many as the lead announces.
+std::size_t Utf8CharacterLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    const std::size_t announced = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::size_t length = 1;
+    while (length < announced && length < text.size() &&
+           (static_cast<unsigned char>(text[length]) & 0xC0U) == 0x80U) {
+        ++length;
+    }
+    return length;
+}
+
+enum class Unit { Byte, Utf8Character };
+
+// Converts from -> to, putting `replacement` for each input unit that cannot
+// be converted (a byte, or a whole UTF-8 character) and going on with the
+// next one. The text as it is when the C library has no such conversion.
 std::string Convert(std::string_view text, const char* to, const char* from,
-                    std::string_view replacement) {
+                    std::string_view replacement, Unit unit) {
     const Iconv cd(to, from);
     if (!cd.Valid()) {
         return std::string(text);
@@ -61,8 +76,10 @@ std::string Convert(std::string_view text, const char* to, const char* from,
         }
         // EILSEQ, or EINVAL for a sequence cut off at the end.
         out.append(replacement);
-        ++in;
-        --inLeft;
+        const std::size_t skip =
+            unit == Unit::Utf8Character ? Utf8CharacterLength(std::string_view(in, inLeft)) : 1;
+        in += skip;
+        inLeft -= skip;
     }
     // Back to the initial shift state, for codesets that have one.
     while (step(nullptr, nullptr) == E2BIG) {
@@ -83,7 +100,7 @@ std::string HostFromUtf8(std::string_view utf8) {
     if (IsUtf8(codeset)) {
         return std::string(utf8);
     }
-    return Convert(utf8, codeset.c_str(), "UTF-8", "?");
+    return Convert(utf8, codeset.c_str(), "UTF-8", "?", Unit::Utf8Character);
 }
 
 std::string Utf8FromHost(std::string_view host) {
@@ -91,7 +108,7 @@ std::string Utf8FromHost(std::string_view host) {
     if (IsUtf8(codeset)) {
         return std::string(host);
     }
-    return Convert(host, "UTF-8", codeset.c_str(), "\xEF\xBF\xBD");
+    return Convert(host, "UTF-8", codeset.c_str(), "\xEF\xBF\xBD", Unit::Byte);
 }
 
 } // namespace zolt

@@ -12,8 +12,8 @@ namespace zolt {
 // The codeset as the C library names it ("UTF-8", "SHIFT_JIS", "EUC-JP").
 [[nodiscard]] std::string HostCodeset();
 
-// UTF-8 text in the host codeset. A character the codeset lacks becomes "?";
-// invalid UTF-8 bytes likewise. Unchanged under a UTF-8 locale.
+// UTF-8 text in the host codeset. A character the codeset lacks becomes one
+// "?"; each invalid UTF-8 byte likewise. Unchanged under a UTF-8 locale.
 [[nodiscard]] std::string HostFromUtf8(std::string_view utf8);
 
 // Host text as UTF-8. Each byte the codeset cannot decode becomes U+FFFD.

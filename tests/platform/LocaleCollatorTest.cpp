@@ -1,5 +1,6 @@
 #include "LocaleCollator.hpp"
 
+#include "JapaneseLocales.hpp"
 #include "TestNames.hpp"
 
 #include <algorithm>
@@ -53,6 +54,22 @@ TEST(LocaleCollatorTest, SplitsPosixNamesIntoIcuLocaleAndCharset) {
         EXPECT_EQ(collator.IcuLocale(), c.icu) << c.posix;
         EXPECT_EQ(collator.Charset(), c.charset) << c.posix;
     }
+}
+
+// The entries are in the codeset the locale really has, whatever its name says.
+TEST(LocaleCollatorTest, TakesTheCharsetFromTheLocaleCodeset) {
+    const test::GeneratedLocales installed;
+    for (const auto& [name, charset] :
+         {std::pair{"ja_JP", "EUC-JP"}, std::pair{"ja_JP.SJIS", "SHIFT_JIS"},
+          std::pair{"ja_JP.eucJP", "EUC-JP"}, std::pair{"ja_JP.UTF-8", "UTF-8"}}) {
+        const LocaleCollator collator(name);
+        EXPECT_EQ(collator.Charset(), charset) << name;
+        EXPECT_EQ(collator.IcuLocale(), "ja_JP") << name;
+    }
+    // "ア" and its half-width form stay apart, in EUC-JP bytes.
+    const LocaleCollator euc("ja_JP");
+    EXPECT_NE(euc.SortKey("\xA5\xA2"), euc.SortKey("\x8E\xB1"));
+    EXPECT_EQ(euc.SortKey("/\xA3\xC1"), euc.SortKey("/\xA3\xE1")); // Ａ, ａ
 }
 
 struct EqualityCase {

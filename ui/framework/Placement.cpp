@@ -1,11 +1,12 @@
 #include "Placement.hpp"
 
 #include <QCursor>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace zolt {
 namespace {
@@ -17,47 +18,68 @@ QScreen* TargetScreen() {
     return QGuiApplication::primaryScreen();
 }
 
-// Moving a top-level window places its frame's top-left corner.
-void CentreFrame(QWidget& window, const QScreen& screen) {
+enum class Framed { Yet, NotYet };
+
+// Before the window manager framed a window, QWidget::move places it at once
+// as Qt knows it, frame or not; once framed, the frame position asks the window
+// manager to place the frame itself (QWidget::move would place the client area
+// by whatever frame Qt last heard of).
+void CentreFrame(QWidget& window, const QScreen& screen, Framed framed) {
     const QRect area = screen.geometry();
-    const QSize frame = window.frameGeometry().size();
-    window.move(area.x() + (area.width() - frame.width()) / 2,
-                area.y() + (area.height() - frame.height()) / 2);
+    QSize frame = window.size();
+    QWindow* native = window.windowHandle();
+    if (native != nullptr) {
+        const QMargins margins = native->frameMargins();
+        frame += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+    const QPoint topLeft(area.x() + (area.width() - frame.width()) / 2,
+                         area.y() + (area.height() - frame.height()) / 2);
+    if (framed == Framed::Yet && native != nullptr) {
+        native->setFramePosition(topLeft);
+    } else {
+        window.move(topLeft);
+    }
 }
 
-// A window manager frames a window after it maps and then reports the frame
-// (_NET_FRAME_EXTENTS); the window moves as it is framed. At the first move
-// with the frame known, the frame is centred, and the watch ends.
+// A window manager frames a window after it maps and reports the frame
+// (_NET_FRAME_EXTENTS) without an event Qt passes on, and a window placed
+// before that may keep its client area where the frame was meant to go. So
+// the frame is looked for a little while after mapping and centred once it is
+// known; with no window manager none comes, and the watch gives up.
 class FrameWatch : public QObject {
 public:
-    FrameWatch(QWidget& window, QScreen& screen) : QObject(&window), screen_(&screen) {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* window = qobject_cast<QWidget*>(watched);
-        if (window == nullptr) {
-            return false;
-        }
-        if (event->type() == QEvent::Hide || screen_.isNull()) {
-            End(*window);
-        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-            if (window->frameGeometry().size() != window->size()) {
-                End(*window);
-                CentreFrame(*window, *screen_);
-            }
-        }
-        return false;
+    FrameWatch(QWidget& window, QScreen& screen)
+        : QObject(&window), window_(&window), screen_(&screen) {
+        connect(&timer_, &QTimer::timeout, this, &FrameWatch::Look);
+        timer_.start(kEveryMs);
     }
 
 private:
-    void End(QWidget& window) {
-        window.removeEventFilter(this);
+    static constexpr int kEveryMs = 20;
+    static constexpr int kLooks = 100;
+
+    void Look() {
+        if (window_.isNull() || screen_.isNull() || ++looks_ > kLooks) {
+            End();
+            return;
+        }
+        QWindow* native = window_->windowHandle();
+        if (!window_->isVisible() || native == nullptr || native->frameMargins().isNull()) {
+            return;
+        }
+        End();
+        CentreFrame(*window_, *screen_, Framed::Yet);
+    }
+
+    void End() {
+        timer_.stop();
         deleteLater();
     }
 
+    QPointer<QWidget> window_;
     QPointer<QScreen> screen_;
+    QTimer timer_;
+    int looks_ = 0;
 };
 
 } // namespace
@@ -67,9 +89,10 @@ void CentreOnScreen(QWidget& window) {
     if (screen == nullptr) {
         return;
     }
-    CentreFrame(window, *screen);
+    CentreFrame(window, *screen, Framed::NotYet);
+    const QWindow* native = window.windowHandle();
     if (!window.windowFlags().testFlag(Qt::FramelessWindowHint) &&
-        window.frameGeometry().size() == window.size()) {
+        (native == nullptr || native->frameMargins().isNull())) {
         new FrameWatch(window, *screen); // owned by the window; ends itself
     }
 }

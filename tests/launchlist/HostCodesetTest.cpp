@@ -1,0 +1,75 @@
+#include "HostCodeset.hpp"
+
+#include "JapaneseLocales.hpp"
+#include "TestNames.hpp"
+#include "Texts.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zolt {
+namespace {
+
+struct CodesetCase {
+    const char* name;
+    test::JapaneseLocale locale;
+    std::string katakana;  // "アイ" in the codeset
+    std::string halfWidth; // "ﾘ"
+    std::string invalid;   // a byte the codeset cannot decode
+    std::string invalidShown;
+};
+
+class HostCodesetTest : public testing::TestWithParam<CodesetCase> {};
+
+TEST_P(HostCodesetTest, ConvertsLiteralsToTheLocaleCodesetAndBack) {
+    const CodesetCase& c = GetParam();
+    const test::ScopedLocale locale(c.locale.name);
+    ASSERT_TRUE(locale.Active()) << c.locale.name;
+    EXPECT_EQ(HostCodeset(), c.locale.codeset);
+
+    EXPECT_EQ(HostFromUtf8("アイ"), c.katakana);
+    EXPECT_EQ(HostFromUtf8("ﾘ"), c.halfWidth);
+    EXPECT_EQ(HostFromUtf8("/opt/x"), "/opt/x");
+    EXPECT_EQ(Utf8FromHost(c.katakana + "/" + c.halfWidth), "アイ/ﾘ");
+
+    // Nothing is dropped silently: a byte it cannot decode shows as U+FFFD,
+    // with what follows still read.
+    EXPECT_EQ(Utf8FromHost(c.invalid + "a"), c.invalidShown + "a");
+
+    // Messages: host bytes of the path, then the literal in the same codeset.
+    EXPECT_EQ(Utf8FromHost(StartedMessage(c.katakana)), "アイを起動してみました。");
+    EXPECT_EQ(Utf8FromHost(IndexOutOfRangeMessage(0)), "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)");
+    EXPECT_EQ(Utf8FromHost(WriteRefusedMessage("/" + c.katakana)), "/アイ に書き込めません");
+    EXPECT_EQ(Utf8FromHost(AlreadyRegisteredMessage()), "そのファイルはすでに登録されています。");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Japanese, HostCodesetTest,
+    // Under UTF-8 the bytes are passed on as they are; Qt shows them as U+FFFD.
+    testing::Values(
+        CodesetCase{"Utf8", test::kUtf8, "アイ", "ﾘ", "\xFF", "\xFF"},
+        CodesetCase{"ShiftJis", test::kShiftJis, "\x83\x41\x83\x43", "\xD8", "\x80", "\uFFFD"},
+        CodesetCase{"EucJp", test::kEucJp, "\xA5\xA2\xA5\xA4", "\x8E\xD8", "\xFF", "\uFFFD"}),
+    test::CaseName{});
+
+TEST(HostCodesetTest, ACharacterTheCodesetLacksBecomesAQuestionMark) {
+    const test::ScopedLocale locale(test::kShiftJis.name);
+    ASSERT_TRUE(locale.Active());
+    EXPECT_EQ(HostFromUtf8("a\xF0\x9F\x98\x80"
+                           "b"),
+              "a?b"); // an emoji
+}
+
+// The C locale's 7-bit codeset cannot hold a file name that is not ASCII, so
+// it counts as UTF-8: every byte passes as it is, invalid ones too.
+TEST(HostCodesetTest, TheCLocaleLeavesEveryByteAsItIs) {
+    const test::ScopedLocale locale("C");
+    ASSERT_TRUE(locale.Active());
+    const std::string bytes = "/opt/\xFF\x83\x41アイ";
+    EXPECT_EQ(HostFromUtf8(bytes), bytes);
+    EXPECT_EQ(Utf8FromHost(bytes), bytes);
+    EXPECT_EQ(StartedMessage("x"), "xを起動してみました。");
+}
+
+} // namespace
+} // namespace zolt
