@@ -303,6 +303,8 @@ dialog)
     check_centred_frame "$dialog" "properties dialog"
     if [ "$desktop" = openbox ]; then
         check_above "$dialog" "$wid" "the dialog above the main window"
+        "$probe" describe "$dialog" | grep -q '^state.* _NET_WM_STATE_MODAL' ||
+            fail "the window manager does not hold the dialog modal"
     fi
     shoot "$dialog" dialog
     # Well past the close timer: the main window stays while the dialog is open.
