@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
-#include <QWindow>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -79,10 +78,7 @@ int main(int argc, char** argv) {
             clock,
         },
         *collator, dialogs);
-    // The desktop's task list names the program by its title, as it did in
-    // the original; "Form1" is the window's own text, which no caption shows.
-    Form1.winId();
-    Form1.windowHandle()->setTitle(app.Title());
+    app.NameInTaskList(Form1);
     Form1.show();
     return QApplication::exec();
 }

@@ -28,7 +28,7 @@ public:
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    // The first showing runs FormShow, then centres the window on its screen,
+    // The first showing runs FormShow, then centres the window on the screen,
     // so the window becomes visible only after the start call has returned.
     void setVisible(bool visible) override;
 

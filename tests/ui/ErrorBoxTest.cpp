@@ -9,9 +9,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -175,6 +178,28 @@ TEST(ApplicationTest, KeepsAnExceptionFromAnEventHandlerOutOfTheEventLoop) {
     EXPECT_EQ(spy.shown[0].caption, QStringLiteral(ZOLT_TITLE));
     EXPECT_EQ(spy.shown[0].text, QStringLiteral("boom."));
     EXPECT_TRUE(laterEventRan);
+}
+
+TEST(ApplicationTest, NamesAWindowInTheTaskListByTheTitleKeepingItsOwnText) {
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setWindowTitle(QStringLiteral("Form1"));
+    Application::Instance()->NameInTaskList(window);
+    window.show();
+    ASSERT_NE(window.windowHandle(), nullptr);
+    EXPECT_EQ(window.windowHandle()->title(), QStringLiteral(ZOLT_TITLE));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Form1"));
+    // No caption carries the application's name.
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+}
+
+// The standard dialogs speak the session's language.
+TEST(ApplicationTest, LoadsQtsOwnTranslationsForALocale) {
+    Application& app = *Application::Instance();
+    ASSERT_TRUE(app.LoadQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QStringLiteral("キャンセル"));
+    app.LoadQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "ErrorPresenterSpy.hpp"
 #include "FakeDialogs.hpp"
+#include "HostCodeset.hpp"
+#include "JapaneseLocales.hpp"
+#include "LayoutCase.hpp"
 #include "LocaleCollator.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
 #include "Startup.hpp"
@@ -11,6 +14,7 @@
 #include "framework/Fonts.hpp"
 #include "framework/ListBox.hpp"
 #include "framework/StaticLabel.hpp"
+#include "framework/WindowOwner.hpp"
 #include "ui_Unit1.h"
 #include "ui_Unit2.h"
 
@@ -25,9 +29,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zolt {
@@ -46,9 +52,14 @@ public:
     std::vector<bool> windowVisibleAtStart;
 };
 
+// Makes the creation step as slow as the test needs: the draw reads the clock.
 class FixedClock : public Clock {
 public:
-    std::uint32_t MillisecondsSinceMidnightUtc() const override { return 12345; }
+    std::uint32_t MillisecondsSinceMidnightUtc() const override {
+        std::this_thread::sleep_for(delay);
+        return 12345;
+    }
+    std::chrono::milliseconds delay{0};
 };
 
 // A settings file of the test's own, and the window built on it.
@@ -74,42 +85,15 @@ protected:
     test::FakeDialogs dialogs_;
 };
 
-struct ComponentCase {
-    const char* name;
-    const char* parent;
-    QRect geometry;
-    const char* text;
-    int pixelSize;
-    bool bold;
-    QColor colour; // invalid: the window's own text colour
-};
-
-void PrintTo(const ComponentCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using test::ComponentCase;
 
 class Form1LayoutTest : public Form1Test, public testing::WithParamInterface<ComponentCase> {};
 
 TEST_P(Form1LayoutTest, PlacesEachComponentAsLaidOut) {
-    const ComponentCase& c = GetParam();
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
-    const auto* widget = form->findChild<QWidget*>(QString::fromLatin1(c.name));
-    ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
-    EXPECT_EQ(widget->geometry(), c.geometry);
-    EXPECT_EQ(widget->font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(widget->font().pixelSize(), c.pixelSize);
-    EXPECT_EQ(widget->font().bold(), c.bold);
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
-        EXPECT_FALSE(label->autoFillBackground()); // transparent
-        const QColor expected =
-            c.colour.isValid() ? c.colour : form->palette().color(QPalette::WindowText);
-        for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            EXPECT_EQ(label->palette().color(group, QPalette::WindowText), expected);
-        }
-    }
+    test::ExpectLaidOut(*form, GetParam());
+    form->Timer1->stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,6 +230,90 @@ TEST_F(Form1Test, TheTimerClosesTheWindowAfterTwoAndAHalfSeconds) {
     EXPECT_LE(clock.elapsed(), 3500);
     EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
 }
+
+// A timer armed after the creation step would give a slow start its full
+// 2.5 s on screen; armed before it, the window closes as soon as it shows.
+TEST_F(Form1Test, AWindowShownAfterASlowCreationStepClosesAtOnce) {
+    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/tools/marker\n");
+    clock_.delay = std::chrono::milliseconds(3000);
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    ASSERT_TRUE(errors.shown.empty());
+    form->show();
+    EXPECT_TRUE(form->isVisible());
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 6000));
+    EXPECT_LE(shown.elapsed(), 1000);
+}
+
+// Label1 shows the file name as its characters, whatever markup it seems to hold.
+TEST_F(Form1Test, DrawsAFileNameWithMarkupAsItsBytes) {
+    for (const std::string name : {"<b>x", "a&lt;b", "<font color=red>y"}) {
+        WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/" + name + "\n");
+        test::ErrorPresenterSpy errors;
+        const auto form = MakeForm();
+        ASSERT_TRUE(errors.shown.empty()) << name;
+        const QLabel& label = *form->Components().Label1;
+        EXPECT_EQ(label.text(),
+                  QString::fromStdString(name) + QStringLiteral("を起動してみました。"));
+        EXPECT_EQ(label.textFormat(), Qt::PlainText) << name;
+        form->Timer1->stop();
+    }
+}
+
+struct LocaleCase {
+    const char* name;
+    test::JapaneseLocale locale;
+};
+
+class Form1LocaleTest : public Form1Test, public testing::WithParamInterface<LocaleCase> {};
+
+// Paths come in the locale's codeset and the program's texts are joined to
+// them: the whole line must read right under each Japanese codeset.
+TEST_P(Form1LocaleTest, ShowsTheMessageLineAndTheErrorsInTheLocaleCodeset) {
+    const test::ScopedLocale locale(GetParam().locale.name);
+    ASSERT_TRUE(locale.Active()) << GetParam().locale.name;
+    const std::string program = HostFromUtf8("表示ﾃｽﾄ"); // 表 ends in "\\" in Shift-JIS
+    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/" + HostFromUtf8("ツール") + "/" +
+                  program + "\n");
+    {
+        test::ErrorPresenterSpy errors;
+        const auto form = MakeForm();
+        ASSERT_TRUE(errors.shown.empty());
+        EXPECT_EQ(form->Components().Label1->text(), QStringLiteral("表示ﾃｽﾄを起動してみました。"));
+        form->Timer1->stop();
+
+        WindowOwner<TForm2> dialog(
+            Form2Services{SettingsFile(settingsPath_), TextRules::Host(), collator_, dialogs_});
+        ASSERT_EQ(dialog->Components().ListBox1->count(), 1);
+        EXPECT_EQ(dialog->Components().ListBox1->item(0)->text(), QStringLiteral("表示ﾃｽﾄ"));
+    }
+    {
+        WriteSettings("[ItemCount]\nCount=-1\n");
+        test::ErrorPresenterSpy errors;
+        const auto form = MakeForm();
+        ASSERT_EQ(errors.shown.size(), 1U);
+        EXPECT_EQ(errors.shown[0].text, QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"));
+        form->Timer1->stop();
+    }
+    {
+        // A first run whose list cannot be stored: the folder is missing.
+        settingsPath_ = dir_ / (HostFromUtf8("無い") + "/zolt.INI");
+        test::ErrorPresenterSpy errors;
+        const auto form = MakeForm();
+        ASSERT_EQ(errors.shown.size(), 1U);
+        EXPECT_EQ(errors.shown[0].text, QString::fromStdString(dir_.path().string()) +
+                                            QStringLiteral("/無い/zolt.INI に書き込めません."));
+        form->Timer1->stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Japanese, Form1LocaleTest,
+                         testing::Values(LocaleCase{"Utf8", test::kUtf8},
+                                         LocaleCase{"ShiftJis", test::kShiftJis},
+                                         LocaleCase{"EucJp", test::kEucJp}),
+                         test::CaseName{});
 
 TEST_F(Form1Test, AWindowShownAfterALongErrorBoxStillClosesByItsTimer) {
     WriteSettings("[ItemCount]\nCount=-1\n");

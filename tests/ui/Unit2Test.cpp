@@ -2,6 +2,7 @@
 
 #include "ErrorPresenterSpy.hpp"
 #include "FakeDialogs.hpp"
+#include "LayoutCase.hpp"
 #include "LocaleCollator.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
@@ -90,72 +91,32 @@ protected:
     std::optional<WindowOwner<TForm2>> form_;
 };
 
-struct ComponentCase {
-    const char* name;
-    const char* parent;
-    QRect geometry;
-    const char* text;
-    int pixelSize;
-    QColor colour; // invalid: the window's own text colour
-};
-
-void PrintTo(const ComponentCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using test::ComponentCase;
 
 class Form2LayoutTest : public Form2Test, public testing::WithParamInterface<ComponentCase> {};
 
-QString TextOf(const QWidget* widget) {
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        return label->text();
-    }
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-        return button->text();
-    }
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-        return edit->text();
-    }
-    if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
-        return group->title();
-    }
-    return {};
-}
-
 TEST_P(Form2LayoutTest, PlacesEachComponentAsLaidOut) {
-    const ComponentCase& c = GetParam();
-    TForm2& form = Open(kFive);
-    const auto* widget = form.findChild<QWidget*>(QString::fromLatin1(c.name));
-    ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
-    EXPECT_EQ(widget->geometry(), c.geometry);
-    EXPECT_EQ(TextOf(widget), QString::fromUtf8(c.text));
-    EXPECT_EQ(widget->font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(widget->font().pixelSize(), c.pixelSize);
-    EXPECT_FALSE(widget->font().bold());
-    if (c.colour.isValid()) {
-        EXPECT_FALSE(widget->autoFillBackground()); // transparent
-        for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            EXPECT_EQ(widget->palette().color(group, QPalette::WindowText), c.colour);
-        }
-    }
+    test::ExpectLaidOut(Open(kFive), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Components, Form2LayoutTest,
     testing::Values(
-        ComponentCase{"Label4", "TForm2", {15, 267, 50, 24}, "Zolt.", 24, QColor(0xFFFFFF)},
-        ComponentCase{"Label3", "TForm2", {13, 265, 50, 24}, "Zolt.", 24, QColor(0x808080)},
-        ComponentCase{"Bevel1", "TForm2", {4, 6, 385, 249}, "", 12, {}},
-        ComponentCase{"Label2", "TForm2", {14, 266, 50, 24}, "Zolt.", 24, QColor(0xC0C0C0)},
-        ComponentCase{"ListBox1", "TForm2", {12, 16, 225, 205}, "", 12, {}},
-        ComponentCase{"Edit1", "TForm2", {12, 228, 365, 20}, "", 12, {}},
-        ComponentCase{"Button1", "TForm2", {248, 16, 93, 25}, "追加(&A)...", 12, {}},
-        ComponentCase{"Button2", "TForm2", {248, 47, 93, 25}, "削除(&D)", 12, {}},
-        ComponentCase{"Button3", "TForm2", {192, 264, 93, 25}, "OK", 12, {}},
-        ComponentCase{"Button4", "TForm2", {296, 264, 93, 25}, "キャンセル", 12, {}},
-        ComponentCase{"GroupBox1", "TForm2", {244, 156, 137, 65}, "リスト表示", 12, {}},
-        ComponentCase{"RadioButton1", "GroupBox1", {8, 20, 125, 17}, "ファイル名のみ表示", 12, {}},
-        ComponentCase{"RadioButton2", "GroupBox1", {8, 40, 109, 13}, "フルパス表示", 12, {}}),
+        ComponentCase{"Label4", "TForm2", {15, 267, 50, 24}, "Zolt.", 24, false, QColor(0xFFFFFF)},
+        ComponentCase{"Label3", "TForm2", {13, 265, 50, 24}, "Zolt.", 24, false, QColor(0x808080)},
+        ComponentCase{"Bevel1", "TForm2", {4, 6, 385, 249}, "", 12, false, {}},
+        ComponentCase{"Label2", "TForm2", {14, 266, 50, 24}, "Zolt.", 24, false, QColor(0xC0C0C0)},
+        ComponentCase{"ListBox1", "TForm2", {12, 16, 225, 205}, "", 12, false, {}},
+        ComponentCase{"Edit1", "TForm2", {12, 228, 365, 20}, "", 12, false, {}},
+        ComponentCase{"Button1", "TForm2", {248, 16, 93, 25}, "追加(&A)...", 12, false, {}},
+        ComponentCase{"Button2", "TForm2", {248, 47, 93, 25}, "削除(&D)", 12, false, {}},
+        ComponentCase{"Button3", "TForm2", {192, 264, 93, 25}, "OK", 12, false, {}},
+        ComponentCase{"Button4", "TForm2", {296, 264, 93, 25}, "キャンセル", 12, false, {}},
+        ComponentCase{"GroupBox1", "TForm2", {244, 156, 137, 65}, "リスト表示", 12, false, {}},
+        ComponentCase{
+            "RadioButton1", "GroupBox1", {8, 20, 125, 17}, "ファイル名のみ表示", 12, false, {}},
+        ComponentCase{
+            "RadioButton2", "GroupBox1", {8, 40, 109, 13}, "フルパス表示", 12, false, {}}),
     test::CaseName{});
 
 TEST_F(Form2Test, IsAFixedDialogWithACloseBoxCentredWithItsComponentsInOrder) {
@@ -310,6 +271,7 @@ TEST_F(Form2Test, AddingAListedPathShowsTheMessageOrSilentlyRebuildsForACaseTwin
     form.Components().Button1->click();
     ASSERT_EQ(dialogs_.messages.size(), 1U);
     EXPECT_EQ(dialogs_.messages[0].caption, QStringLiteral("情報"));
+    EXPECT_EQ(dialogs_.messages[0].owner, &form); // above the dialog, not behind it
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("そのファイルはすでに登録されています。"));
     EXPECT_EQ(rowsWhileShown, (QStringList{"X.EXE", "Z.EXE"}));
     EXPECT_EQ(Rows(form), (QStringList{"X.EXE", "Z.EXE"}));

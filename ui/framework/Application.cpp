@@ -7,6 +7,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QWidget>
+#include <QWindow>
 #include <array>
 
 namespace zolt {
@@ -45,6 +47,13 @@ void Application::SetTitle(const QString& title) {
     // Not the application display name: Qt's X11 backend would append that
     // to every window caption.
     title_ = title;
+}
+
+void Application::NameInTaskList(QWidget& window) const {
+    window.winId();
+    if (QWindow* native = window.windowHandle()) {
+        native->setTitle(title_);
+    }
 }
 
 bool Application::LoadQtTranslations(const QLocale& locale) {

@@ -30,6 +30,11 @@ public:
     void SetTitle(const QString& title);
     [[nodiscard]] const QString& Title() const { return title_; }
 
+    // Lets the desktop's task list name window by the title, while the window
+    // keeps its own text (windowTitle), which no caption of a frameless window
+    // shows. Creates the native window.
+    void NameInTaskList(QWidget& window) const;
+
     // Qt's own texts (standard dialogs, message-box buttons) in locale's
     // language, from the translations installed with Qt, replacing the ones
     // loaded before. False, with Qt's English left, when there are none.
