@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-ipafont-gothic qt6-translations-l10n locales
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev time
-    openbox locales weston xwayland
+    openbox weston xwayland
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file
 )

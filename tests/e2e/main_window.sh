@@ -27,6 +27,8 @@
 # DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
 # with openbox); otherwise it starts a private Xvfb and openbox. DESKTOP bare
 # always starts a private Xvfb. Never skips: without them the test fails.
+# ja_JP.UTF-8 comes from the system or from $ZOLT_TEST_LOCALES (generated there
+# when missing).
 set -euo pipefail
 
 [ $# -eq 7 ] || {
@@ -41,7 +43,8 @@ map_watcher=$(realpath "$6")
 probe=$(realpath "$7")
 mkdir -p "$2/$desktop"
 out_dir=$(realpath "$2/$desktop")
-locale_cache=$(realpath "$2")/../e2e-locale
+# Where the build keeps its generated locales (built here if missing).
+locale_cache=${ZOLT_TEST_LOCALES:-$(realpath "$2")/../locales}
 list_error="ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"
 properties_caption="Zolt のプロパティ"
 files_caption="実行ファイルの追加"
