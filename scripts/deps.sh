@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-ipafont-gothic qt6-translations-l10n locales
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev libx11-dev xterm time
+    openbox weston xwayland
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file lintian man-db
 )

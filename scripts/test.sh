@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the debug build, the
 # sanitizer build, clang-tidy, valgrind over the core tests, and a bounded run of
-# each fuzz target. Starts a private X server for the end-to-end tests.
+# each fuzz target. Starts a private X server with openbox on it for the
+# end-to-end tests, and stops both at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+# Always a private display with a window manager: the end-to-end tests must not
+# depend on, or disturb, whatever desktop the developer has. The tests that need
+# a bare server start their own.
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+# shellcheck source=../tests/e2e/desktop.sh
+source tests/e2e/desktop.sh
+display_dir=$(mktemp -d)
+cleanup() {
+    desktop_cleanup
+    rm -rf "$display_dir"
+}
 trap cleanup EXIT
-# Always a private display: the end-to-end tests must not depend on, or disturb,
-# whatever desktop the developer has. -noreset: by default the server resets
-# when its last client leaves, and refuses whoever connects during the reset.
-for n in $(seq 91 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-        export DISPLAY=":$n"
-        break
-    fi
-done
-[ -n "$xvfb_pid" ] || { echo "no free display for Xvfb" >&2; exit 1; }
+desktop_start_x "$display_dir"
+desktop_start_openbox
 export ZOLT_TEST_DISPLAY="$DISPLAY"
 
 for preset in debug asan; do

@@ -1,70 +1,120 @@
 #!/usr/bin/env bash
 # End-to-end: the real binary under X, beside a settings file of the test's own.
 #
-#   main_window.sh ZOLT_BINARY OUTPUT_DIR CASE MAP_WATCHER
+#   main_window.sh ZOLT_BINARY OUTPUT_DIR DESKTOP CASE TITLE MAP_WATCHER X_PROBE
 #
-# CASE "launch": the listed marker runs, a frameless 354x93 window shows centred
-# and on top, and the program ends by itself 2.4-6 s after it was started.
-# CASE "error": a count of -1 shows the error box first; after OK the window
-# shows until its timer ends the program, and nothing is started.
-# CASE "dialog": a click on the bare panel opens the properties dialog and the
-# window stays past its timer; OK writes the sorted, de-duplicated list and
-# ends the program.
+# DESKTOP "openbox": a window manager frames and stacks the windows, under
+# LANG=ja_JP.UTF-8. DESKTOP "bare": a bare X server, under LANG=C.UTF-8.
+# TITLE is the application title the build gives the program.
+#
+# CASE "launch": the listed marker runs, a frameless 354x93 window named TITLE
+# shows centred and on top, and the program ends by itself 2.4-6 s after it was
+# started.
+# CASE "error": a count of -1 shows the error box (named TITLE) first; after OK
+# the window shows until its timer ends the program, and nothing is started.
+# CASE "dialog": a click on the bare panel opens the properties dialog, its
+# frame centred and above the main window, which stays past its timer; OK
+# writes the sorted, de-duplicated list and ends the program.
 # CASE "label": a click on the message line does nothing; the timer ends it.
+# CASE "files": the add button opens the file dialog, which speaks the session's
+# language; adding a listed program again shows the information box; cancel
+# leaves the settings file as it was.
+# CASE "stacking": the started program maps a window over the main window after
+# it shows; the main window stays above it until it closes.
+# CASE "arguments": "-platform offscreen" on the command line does not reach the
+# toolkit: the window still shows on X.
 #
-# Uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one); otherwise starts
-# a private Xvfb. Never skips: without an X server the test fails.
+# DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
+# with openbox); otherwise it starts a private Xvfb and openbox. DESKTOP bare
+# always starts a private Xvfb. Never skips: without them the test fails.
+# ja_JP.UTF-8 comes from the system or from $ZOLT_TEST_LOCALES (generated there
+# when missing).
 set -euo pipefail
 
+[ $# -eq 7 ] || {
+    echo "usage: $0 ZOLT_BINARY OUTPUT_DIR DESKTOP CASE TITLE MAP_WATCHER X_PROBE" >&2
+    exit 2
+}
 zolt_bin=$(realpath "$1")
-mkdir -p "$2"
-out_dir=$(realpath "$2")
-case_name=$3
-map_watcher=$(realpath "$4")
-title="Zolt Version 0.02.98"
+desktop=$3
+case_name=$4
+title=$5
+map_watcher=$(realpath "$6")
+probe=$(realpath "$7")
+mkdir -p "$2/$desktop"
+out_dir=$(realpath "$2/$desktop")
+# Where the build keeps its generated locales (built here if missing).
+locale_cache=${ZOLT_TEST_LOCALES:-$(realpath "$2")/../locales}
 list_error="ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"
+properties_caption="Zolt のプロパティ"
+files_caption="実行ファイルの追加"
+information_caption="情報"
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
+# shellcheck source=desktop.sh
+source "$(dirname "$(realpath "$0")")/desktop.sh"
+
 work=$(mktemp -d)
-xvfb_pid=""
 zolt_pid=""
 watch_pid=""
 cleanup() {
     [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
-    # Wait for the server to go, so the next test cannot meet it on its way out.
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    # What the marker left open, on a display that may outlive this test.
+    [ -s "$work/app/marker.pid" ] && kill "$(cat "$work/app/marker.pid")" 2>/dev/null || true
+    desktop_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-if [ -n "${ZOLT_TEST_DISPLAY:-}" ]; then
-    export DISPLAY=$ZOLT_TEST_DISPLAY
-else
-    command -v Xvfb >/dev/null || fail "no ZOLT_TEST_DISPLAY and no Xvfb to start one"
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    exec 3>&-
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
-fi
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-xwininfo -root >/dev/null 2>&1 || fail "no X server at DISPLAY=$DISPLAY"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM LC_ALL LC_MESSAGES LANGUAGE
+case "$desktop" in
+openbox)
+    # Japanese, as the captions and the file dialog's texts are checked in it.
+    locpath=$(desktop_ja_locale "$locale_cache")
+    [ -n "$locpath" ] && export LOCPATH=$locpath
+    export LANG=ja_JP.UTF-8
+    if [ -n "${ZOLT_TEST_DISPLAY:-}" ]; then
+        export DISPLAY=$ZOLT_TEST_DISPLAY
+        "$probe" wm >/dev/null || fail "no window manager runs on ZOLT_TEST_DISPLAY=$DISPLAY"
+    else
+        desktop_start_x "$work"
+        desktop_start_openbox
+    fi
+    ;;
+bare)
+    export LANG=C.UTF-8
+    desktop_start_x "$work"
+    ;;
+*) fail "unknown desktop $desktop" ;;
+esac
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || fail "$LANG is not available (LOCPATH=${LOCPATH:-})"
 
 # The program and its list, in a folder of their own.
 app="$work/app"
 mkdir -p "$app"
 cp "$zolt_bin" "$app/zolt"
-cat >"$app/marker.sh" <<'MARKER'
+if [ "$case_name" = stacking ]; then
+    # Creates a window over the main window's place at once, and maps it when
+    # the test writes to the pipe: surely after the main window, and without
+    # the delay of starting a client then.
+    mkfifo "$app/go"
+    cat >"$app/marker.sh" <<MARKER
+#!/bin/sh
+echo ran >"$app/marker.ran"
+echo \$\$ >"$app/marker.pid"
+exec "$probe" late "$app/go" >"$app/marker.out"
+MARKER
+else
+    cat >"$app/marker.sh" <<'MARKER'
 #!/bin/sh
 echo ran >"$(dirname "$0")/marker.ran"
 MARKER
+fi
 chmod +x "$app/marker.sh"
 count=1
 [ "$case_name" = error ] && count=-1
@@ -78,6 +128,7 @@ if [ "$case_name" = dialog ]; then
         "$app/zeta.sh" "$app/alpha.sh" "$app/ALPHA.sh" "$app/marker.sh" "$app/zeta.sh" \
         >"$app/zolt.INI"
 fi
+settings_before=$(cat "$app/zolt.INI")
 
 now() { echo "$EPOCHREALTIME"; }
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
@@ -86,10 +137,10 @@ within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= h
 # The visible windows of the program, one id per line.
 visible_windows() { xdotool search --onlyvisible --pid "$zolt_pid" 2>/dev/null || true; }
 
-# Waits up to 10 s for a visible window of the program for which $1 holds.
+# Waits up to 15 s for a visible window of the program for which $1 holds.
 wait_for_window() {
-    local test=$1 wid
-    for _ in $(seq 200); do
+    local test=$1 wid deadline=$((SECONDS + 15))
+    while [ "$SECONDS" -le "$deadline" ]; do
         for wid in $(visible_windows); do
             if "$test" "$wid"; then
                 echo "$wid"
@@ -102,28 +153,81 @@ wait_for_window() {
     return 1
 }
 
-geometry_of() { xwininfo -id "$1" | awk -F: '
-    /Absolute upper-left X/ { x = $2 + 0 } /Absolute upper-left Y/ { y = $2 + 0 }
-    /Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
-    END { print x, y, w, h }'; }
-is_main_window() { [ "$(geometry_of "$1" | cut -d' ' -f3-4)" = "354 93" ]; }
-is_dialog() { xdotool getwindowname "$1" | grep -q '^Zolt のプロパティ'; }
-is_error_box() { [ "$(xdotool getwindowname "$1")" = "$title" ] && ! is_main_window "$1"; }
+geometry_of() { desktop_geometry "$1"; }
+root_size() { xwininfo -root | awk -F: '/Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
+    END { print w, h }'; }
 
+# True if window $1's _NET_WM_NAME is exactly the bytes of $2.
+named() { cmp -s <("$probe" name "$1" 2>/dev/null) <(printf '%s' "$2"); }
+check_caption() { # window, expected caption, what it is
+    named "$1" "$2" ||
+        fail "the $3's _NET_WM_NAME is '$("$probe" name "$1" 2>/dev/null || echo '(none)')', not '$2'"
+}
+
+is_main_window() { [ "$(geometry_of "$1" | cut -d' ' -f3-4)" = "354 93" ]; }
+# Found by a prefix; the caption itself is checked byte for byte afterwards.
+is_dialog() { "$probe" name "$1" 2>/dev/null | grep -q '^Zolt のプロパティ'; }
+is_file_dialog() { "$probe" name "$1" 2>/dev/null | grep -q '^実行ファイルの追加'; }
+is_information_box() { "$probe" name "$1" 2>/dev/null | grep -q '^情報'; }
+is_error_box() { ! is_main_window "$1" && "$probe" name "$1" 2>/dev/null | grep -qF "$title"; }
+is_delete_box() { "$probe" name "$1" 2>/dev/null | grep -q '^削除'; }
+
+# The frame (the client alone where nothing frames it) centred within a pixel.
+check_centred_frame() { # window, what it is
+    local x y w h left right top bottom root_w root_h fx fy fw fh
+    read -r x y w h < <(geometry_of "$1")
+    read -r left right top bottom < <(desktop_extents "$1")
+    if [ "$desktop" = openbox ] && [ "$top" -eq 0 ]; then
+        fail "the $2 has no frame under the window manager"
+    fi
+    read -r root_w root_h < <(root_size)
+    fx=$((x - left)) fy=$((y - top)) fw=$((w + left + right)) fh=$((h + top + bottom))
+    local dx=$((2 * fx + fw - root_w)) dy=$((2 * fy + fh - root_h))
+    # Twice the offset from the centre: at most one pixel either way.
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
+        fail "the $2's frame ${fw}x${fh} at $fx,$fy (client ${w}x${h} at $x,$y) is not centred on ${root_w}x${root_h}"
+}
+
+# Position of window $1 in the stacking order, bottom 0; empty if not listed.
+stacking_index() { "$probe" stacking 2>/dev/null | grep -nx "$1" | cut -d: -f1; }
+check_above() { # upper window, lower window, what they are
+    local upper lower
+    upper=$(stacking_index "$1") lower=$(stacking_index "$2")
+    [ -n "$upper" ] && [ -n "$lower" ] || fail "$3: a window is missing from the stacking list"
+    [ "$upper" -gt "$lower" ] || fail "$3: the stacking order is wrong"
+}
+
+# Everything about the main window at once: it shows only 2.5 s.
 check_main_window() {
-    local wid=$1 x y w h root_w root_h
-    read -r x y w h < <(geometry_of "$wid")
-    read -r root_w root_h < <(xwininfo -root | awk -F: '/Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
-        END { print w, h }')
+    local wid=$1 facts x y w h root_w root_h
+    facts=$("$probe" describe "$wid") || fail "the main window closed before it was checked"
+    read -r x y w h < <(sed -n 's/^geometry //p' <<<"$facts")
+    read -r root_w root_h < <(sed -n 's/^root //p' <<<"$facts")
     [ "$w $h" = "354 93" ] || fail "window is ${w}x${h}, not 354x93"
     [ "$x" -eq $(((root_w - 354) / 2)) ] && [ "$y" -eq $(((root_h - 93) / 2)) ] ||
         fail "window at $x,$y is not centred on ${root_w}x${root_h}"
-    # Frameless: the Motif hints ask for no decorations at all.
-    xprop -id "$wid" _MOTIF_WM_HINTS | grep -Eq '= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0,' ||
-        fail "window asks for decorations: $(xprop -id "$wid" _MOTIF_WM_HINTS)"
-    xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window is not kept on top"
-    xdotool getwindowname "$wid" | grep -qF "$title" || fail "window name lacks the title"
-    xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "window has no 32x32 icon"
+    # Frameless: the Motif hints say the decorations field counts (flag 2) and
+    # ask for none.
+    read -r _ flags _ decorations _ <<<"$(grep '^motif' <<<"$facts") x x x x"
+    [ "$flags" != x ] && (((flags & 2) != 0)) && [ "$decorations" = 0 ] ||
+        fail "window asks for decorations: $(grep '^motif' <<<"$facts")"
+    grep -q '^state.* _NET_WM_STATE_ABOVE' <<<"$facts" || fail "window is not kept on top"
+    grep -q '^icons.* 32x32' <<<"$facts" || fail "window has no 32x32 icon"
+    check_caption "$wid" "$title" "main window"
+}
+
+# The screen now, and later the window with its frame and a margin cut from
+# it, as PNG files named $2.
+crops=()
+shoot() {
+    local geometry
+    geometry=$(desktop_grab "$1" "$out_dir/$2-screen.png")
+    crops+=("$out_dir/$2-screen.png" "$geometry" "$out_dir/$2.png")
+}
+crop_shots() {
+    for ((i = 0; i + 2 < ${#crops[@]}; i += 3)); do
+        desktop_crop "${crops[i]}" "${crops[i + 1]}" "${crops[i + 2]}"
+    done
 }
 
 wait_for_exit() { # seconds allowed
@@ -137,9 +241,19 @@ wait_for_exit() { # seconds allowed
     zolt_pid=""
 }
 
-cd "$work"
+open_properties() { # main window; prints the dialog
+    xdotool mousemove --window "$1" 10 10 click 1
+    wait_for_window is_dialog || fail "a click on the panel opened no properties dialog"
+}
+
+arguments=()
+[ "$case_name" = arguments ] && arguments=(-platform offscreen)
+# The file dialog opens in the working folder: give it one with a program in it.
+mkdir -p "$work/pick"
+cp "$app/marker.sh" "$work/pick/victim.sh"
+cd "$work/pick"
 started=$(now)
-"$app/zolt" &
+"$app/zolt" "${arguments[@]}" &
 zolt_pid=$!
 
 case "$case_name" in
@@ -147,16 +261,17 @@ launch)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
     [ -f "$app/marker.ran" ] || fail "the window showed before the marker was started"
     check_main_window "$wid"
-    import -window root "$out_dir/main_window.png"
+    shoot "$wid" main_window
     wait_for_exit 8
     lasted=$(seconds_between "$started" "$(now)")
     within "$lasted" 2.4 6 || fail "the program lasted ${lasted}s, not 2.4-6 s"
     echo "marker ran; window centred; ended after ${lasted}s"
     ;;
 error)
-    box=$(wait_for_window is_error_box) || fail "no error box titled '$title' appeared"
+    box=$(wait_for_window is_error_box) || fail "no error box named '$title' appeared"
+    check_caption "$box" "$title" "error box"
     [ "$(visible_windows | wc -l)" -eq 1 ] || fail "the main window showed before the error box closed"
-    import -window root "$out_dir/error_box.png"
+    shoot "$box" error_box
     # Past the timer's interval, as a user reading the box would be.
     sleep 3
     kill -0 "$zolt_pid" 2>/dev/null || fail "the program ended while the error box was open"
@@ -172,7 +287,7 @@ error)
     pressed=$(now)
     read -r -t 10 _ wid <&"$watch_out" || fail "no 354x93 window after OK"
     exec {watch_out}<&-
-    # Still shown, mostly: then it is checked and photographed as well.
+    # Still shown, mostly: then it is photographed as well.
     if xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable; then
         import -window root "$out_dir/error_then_window.png" || true
     fi
@@ -184,12 +299,17 @@ error)
     ;;
 dialog)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
-    # The bare panel, clear of the message line and the logo.
-    xdotool mousemove --window "$wid" 10 10 click 1
-    dialog=$(wait_for_window is_dialog) || fail "a click on the panel opened no properties dialog"
+    dialog=$(open_properties "$wid")
+    check_caption "$dialog" "$properties_caption" "properties dialog"
     read -r x y w h < <(geometry_of "$dialog")
     [ "$w $h" = "394 299" ] || fail "the dialog is ${w}x${h}, not 394x299"
-    import -window root "$out_dir/dialog.png"
+    check_centred_frame "$dialog" "properties dialog"
+    if [ "$desktop" = openbox ]; then
+        check_above "$dialog" "$wid" "the dialog above the main window"
+        "$probe" describe "$dialog" | grep -q '^state.* _NET_WM_STATE_MODAL' ||
+            fail "the window manager does not hold the dialog modal"
+    fi
+    shoot "$dialog" dialog
     # Well past the close timer: the main window stays while the dialog is open.
     sleep 4
     kill -0 "$zolt_pid" 2>/dev/null || fail "the program ended while the dialog was open"
@@ -213,7 +333,7 @@ dialog)
         "$app/alpha.sh" "$app/marker.sh" "$app/zeta.sh" "$app/marker.sh" "$app/zeta.sh")
     [ "$(cat "$app/zolt.INI")" = "$expected" ] ||
         fail "after OK the settings file reads: $(cat "$app/zolt.INI")"
-    echo "dialog opened on a panel click, kept the window past its timer; OK wrote the sorted list and ended the program"
+    echo "dialog '$properties_caption' centred, opened on a panel click, kept the window past its timer; OK wrote the sorted list and ended the program"
     ;;
 label)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
@@ -224,5 +344,83 @@ label)
     within "$lasted" 2.4 6 || fail "the program lasted ${lasted}s, not 2.4-6 s"
     echo "a click on the message line opened nothing; ended by the timer after ${lasted}s"
     ;;
+files)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    dialog=$(open_properties "$wid")
+    # The add button (Button1).
+    xdotool mousemove --window "$dialog" 294 28 click 1
+    files=$(wait_for_window is_file_dialog) || fail "the add button opened no file dialog"
+    check_caption "$files" "$files_caption" "file dialog"
+    shoot "$files" file_dialog
+    # The toolkit's own texts in the session's language: its catalogue is
+    # loaded, and a window the file dialog names itself carries the Japanese
+    # name. Delete on the selected program asks "削除" (answered No).
+    grep -q '/qtbase_ja\.qm$' "/proc/$zolt_pid/maps" || fail "the toolkit's Japanese catalogue is not loaded"
+    xdotool type --delay 20 victim.sh
+    xdotool key Tab Delete
+    delete_box=$(wait_for_window is_delete_box) || {
+        import -window root "$out_dir/file_dialog_no_delete_box.png" || true
+        fail "the file dialog asked nothing in Japanese (no window named 削除)"
+    }
+    shoot "$delete_box" file_dialog_delete_box
+    xdotool key --clearmodifiers Escape
+    for _ in $(seq 100); do visible_windows | grep -qx "$delete_box" || break; sleep 0.05; done
+    [ -e "$work/pick/victim.sh" ] || fail "answering No deleted the file"
+    # A program already in the list: the information box says so.
+    xdotool windowactivate --sync "$files" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+n ctrl+a
+    xdotool type --delay 20 "$app/marker.sh"
+    xdotool key --clearmodifiers Return
+    info=$(wait_for_window is_information_box) || fail "adding a listed program again showed no information box"
+    check_caption "$info" "$information_caption" "information box"
+    shoot "$info" information_box
+    xdotool windowactivate --sync "$info" 2>/dev/null || true
+    xdotool key --clearmodifiers Return
+    for _ in $(seq 100); do visible_windows | grep -qx "$info" || break; sleep 0.05; done
+    # Cancel (Button4): nothing is stored.
+    xdotool mousemove --window "$dialog" 342 276 click 1
+    wait_for_exit 8
+    [ "$(cat "$app/zolt.INI")" = "$settings_before" ] || fail "cancel changed the settings file"
+    echo "file dialog '$files_caption' in Japanese; information box '$information_caption'; cancel stored nothing"
+    ;;
+stacking)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    # Not before the marker's window exists (it opens the pipe only then).
+    timeout 10 bash -c 'echo go >"$1"' _ "$app/go" || fail "the started program's window never waited to map"
+    for _ in $(seq 200); do
+        grep -q mapped "$app/marker.out" 2>/dev/null && break
+        sleep 0.02
+    done
+    grep -q mapped "$app/marker.out" || fail "the started program's window did not show"
+    marker_window=$(xdotool search --name '^zolt-marker$' 2>/dev/null | head -n1) || true
+    [ -n "$marker_window" ] || fail "the started program's window is not found"
+    # Checked as long as the main window shows, to the end of its 2.5 s.
+    checks=0
+    while xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable; do
+        upper=$(stacking_index "$wid") lower=$(stacking_index "$marker_window")
+        # Gone between the two reads: the window closed, which ends the loop.
+        [ -n "$upper" ] || break
+        [ "$upper" -gt "${lower:-0}" ] || {
+            import -window root "$out_dir/stacking_wrong.png" || true
+            fail "the started program's window covers the main window"
+        }
+        if [ "$checks" -eq 0 ]; then
+            shoot "$wid" stacking
+        fi
+        checks=$((checks + 1))
+        sleep 0.1
+    done
+    [ "$checks" -gt 0 ] || fail "the main window closed before the started program's window showed"
+    wait_for_exit 8
+    echo "the main window stayed above the started program's window ($checks checks)"
+    ;;
+arguments)
+    wid=$(wait_for_window is_main_window) || fail "with -platform offscreen no window showed on X"
+    check_main_window "$wid"
+    wait_for_exit 8
+    [ -f "$app/marker.ran" ] || fail "the marker did not run"
+    echo "-platform offscreen ignored: the window showed on X"
+    ;;
 *) fail "unknown case $case_name" ;;
 esac
+crop_shots

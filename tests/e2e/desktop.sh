@@ -1,0 +1,105 @@
+# Shared by the end-to-end scripts (sourced): private X servers, a window
+# manager on them, and a Japanese locale that needs no root to exist.
+#
+# The caller defines fail() and calls desktop_cleanup from its EXIT trap.
+
+desktop_pids=()
+
+desktop_cleanup() {
+    local pid
+    # Newest first: the window manager goes before its server. Waiting lets no
+    # later test meet a server on its way out.
+    for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
+        pid=${desktop_pids[i]}
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    done
+    desktop_pids=()
+}
+
+# Starts a private Xvfb and exports its DISPLAY. $1: a folder for its handshake
+# file. -displayfd lets the server pick a free number, so parallel runs never
+# collide; -noreset keeps it from resetting (and refusing clients) whenever its
+# last client leaves.
+desktop_start_x() {
+    local dir=$1 number_file
+    command -v Xvfb >/dev/null || fail "no Xvfb to start a display with"
+    number_file="$dir/displayfd"
+    : >"$number_file"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+    desktop_pids+=($!)
+    for _ in $(seq 200); do
+        # The number arrives, with a newline, once the server accepts clients.
+        [ "$(wc -l <"$number_file")" -ge 1 ] && break
+        sleep 0.05
+    done
+    [ -s "$number_file" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$number_file")"
+    xwininfo -root >/dev/null 2>&1 || fail "Xvfb at $DISPLAY does not answer"
+}
+
+# Starts openbox on $DISPLAY and waits until it manages the screen.
+desktop_start_openbox() {
+    command -v openbox >/dev/null || fail "no openbox to manage the display"
+    openbox --sm-disable >/dev/null 2>&1 &
+    desktop_pids+=($!)
+    for _ in $(seq 200); do
+        # A window manager announces itself on the root once it manages it.
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "${desktop_pids[-1]}" 2>/dev/null || fail "openbox ended at start"
+        sleep 0.05
+    done
+    fail "openbox did not take over the display"
+}
+
+# Prints a LOCPATH under which ja_JP.UTF-8 exists, building the locale into $1
+# when the system has not generated it (empty output: the system has it).
+desktop_ja_locale() {
+    local dir=$1
+    if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+        return 0
+    fi
+    if [ ! -e "$dir/ja_JP.UTF-8/LC_CTYPE" ]; then
+        command -v localedef >/dev/null || fail "no localedef to build ja_JP.UTF-8"
+        mkdir -p "$dir"
+        # Into a fresh folder, then renamed: an interrupted build is never used.
+        local tmp
+        tmp=$(mktemp -d "$dir/.build.XXXXXX")
+        localedef -i ja_JP -f UTF-8 "$tmp/ja_JP.UTF-8" >/dev/null 2>&1 ||
+            { rm -rf "$tmp"; fail "localedef could not build ja_JP.UTF-8 (package locales missing?)"; }
+        mv -T "$tmp/ja_JP.UTF-8" "$dir/ja_JP.UTF-8" 2>/dev/null || true
+        rm -rf "$tmp"
+    fi
+    echo "$dir"
+}
+
+# "x y width height" of a window's client area, in root coordinates.
+desktop_geometry() {
+    xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ { x = $2 + 0 } /Absolute upper-left Y/ { y = $2 + 0 }
+        /Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
+        END { print x, y, w, h }'
+}
+
+# "left right top bottom" of the frame the window manager put around a window;
+# zeros where nothing frames it.
+desktop_extents() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
+        awk -F' = ' '/= / { gsub(/,/, "", $2); print $2; found = 1 } END { if (!found) print "0 0 0 0" }'
+}
+
+# Saves the screen as $2 and prints where the window, with its frame and a
+# margin, lies in it: the geometry desktop_crop takes. Cropping can wait until
+# the test has seen what it times.
+desktop_grab() {
+    local x y w h left right top bottom m=12
+    read -r x y w h < <(desktop_geometry "$1")
+    read -r left right top bottom < <(desktop_extents "$1")
+    import -window root "$2" || fail "no screenshot of the screen"
+    echo "$((w + left + right + 2 * m))x$((h + top + bottom + 2 * m))+$((x - left - m))+$((y - top - m))"
+}
+
+# Cuts geometry $2 out of screenshot $1 into $3.
+desktop_crop() {
+    # -strip: no time stamps, so an unchanged window gives an unchanged file.
+    convert "$1" -crop "$2" +repage -strip "$3" || fail "could not crop the screenshot $3"
+}
