@@ -30,6 +30,8 @@
 # ja_JP.UTF-8 comes from the system or from $ZOLT_TEST_LOCALES (generated there
 # when missing).
 set -euo pipefail
+# A command that fails outside a check would otherwise end the test silently.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 [ $# -eq 7 ] || {
     echo "usage: $0 ZOLT_BINARY OUTPUT_DIR DESKTOP CASE TITLE MAP_WATCHER X_PROBE" >&2

@@ -10,6 +10,8 @@
 # the system's choice of terminal does not matter; the desktop-entry folders
 # point at empty folders, so no installed entry decides.
 set -euo pipefail
+# A command that fails outside a check would otherwise end the test silently.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 zolt_bin=$(realpath "$1")
 xterm_bin=$(command -v xterm) || { echo "FAIL: xterm is not installed" >&2; exit 1; }

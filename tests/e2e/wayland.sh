@@ -13,6 +13,8 @@
 # keeps it above later windows there. Nor clicks: XTEST input brings this
 # XWayland down.
 set -euo pipefail
+# A command that fails outside a check would otherwise end the test silently.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 [ $# -eq 4 ] || {
     echo "usage: $0 ZOLT_BINARY OUTPUT_DIR TITLE X_PROBE" >&2
@@ -55,7 +57,8 @@ weston --backend=headless-backend.so --use-pixman --xwayland --socket=zolt-wayla
 weston_pid=$!
 display=""
 for _ in $(seq 200); do
-    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null)
+    # The log may not exist yet: that is no failure.
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null || true)
     [ -n "$display" ] && break
     kill -0 "$weston_pid" 2>/dev/null || fail "weston ended at start: $(tail -n3 "$work/weston.log")"
     sleep 0.05

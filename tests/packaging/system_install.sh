@@ -23,6 +23,8 @@
 # Needs root (mounts, chroot, the switch to nobody); never skips. KEEP_WORK=1
 # keeps the work folder for a look after a failure.
 set -euo pipefail
+# A command that fails outside a check would otherwise end the test silently.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 build=$(realpath "$1")
 case_name=$2
