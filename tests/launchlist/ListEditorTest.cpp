@@ -258,6 +258,8 @@ struct DeleteCase {
     int focused;
     std::vector<std::string> rowsLeft;
     std::vector<std::size_t> removed;
+
+    friend void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListEditorDeleteTest : public ListEditorTest,
