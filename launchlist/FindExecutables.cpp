@@ -29,8 +29,4 @@ void FindExecutables(std::string_view root, const TextRules& rules,
     }
 }
 
-std::string WindowsRoot(std::string_view windowsDirectory) {
-    return std::string(windowsDirectory.substr(0, 1)) + ":\\";
-}
-
 } // namespace zolt

@@ -21,7 +21,4 @@ namespace zolt {
 void FindExecutables(std::string_view root, const TextRules& rules,
                      const DirectoryEnumerator& directories, std::vector<std::string>& list);
 
-// The root of the drive that holds a Windows directory: its first letter and ":\".
-[[nodiscard]] std::string WindowsRoot(std::string_view windowsDirectory);
-
 } // namespace zolt

@@ -2,6 +2,7 @@
 // and a write over it keeps every foreign byte.
 #include "Error.hpp"
 #include "SettingsFile.hpp"
+#include "SettingsFixture.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 
@@ -15,11 +16,12 @@ namespace {
 using namespace std::string_literals;
 
 std::string ManyEntries(std::size_t n) {
-    std::string text = "[ItemCount]\nCount=" + std::to_string(n) + "\n[Item]\n";
+    std::vector<std::string> entries;
+    entries.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        text += "File" + std::to_string(i) + "=/opt/p" + std::to_string(i) + "\n";
+        entries.push_back("/opt/p" + std::to_string(i));
     }
-    return text;
+    return test::IniWith(entries);
 }
 
 // The lines a write of Count and File<i> keys must leave alone, in order.

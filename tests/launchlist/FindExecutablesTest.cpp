@@ -36,6 +36,12 @@ struct TreeItem {
 const std::string kLongPath = "C:\\" + std::string(100, 'A') + "\\" + std::string(100, 'B') + "\\" +
                               std::string(100, 'C') + ".EXE";
 
+// The root of the drive that holds a Windows directory: its first letter and
+// ":\". The Windows cases start discovery there.
+std::string WindowsRoot(std::string_view windowsDirectory) {
+    return std::string(windowsDirectory.substr(0, 1)) + ":\\";
+}
+
 struct WindowsCase {
     const char* name;
     const char* windowsDirectory;
@@ -237,20 +243,6 @@ bool DropFileOverrides() {
     return ::syscall(SYS_capset, &header, data.data()) == 0;
 }
 
-// Folders the test makes get 0755 whatever the caller's umask (002 under
-// Debian's per-user groups would make them group-writable, and discovery
-// rightly skips those).
-class ScopedUmask {
-public:
-    ScopedUmask() : old_(::umask(022)) {}
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-    ~ScopedUmask() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
-
 // A real tree under a temporary folder that plays the root.
 class LinuxDiscoveryTest : public testing::Test {
 protected:
@@ -273,7 +265,7 @@ protected:
         return list;
     }
 
-    ScopedUmask umask_;
+    test::ScopedUmask umask_;
     test::TempDir dir;
 };
 

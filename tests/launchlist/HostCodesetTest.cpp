@@ -5,6 +5,7 @@
 #include "Texts.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace zolt {
@@ -17,6 +18,9 @@ struct CodesetCase {
     std::string halfWidth; // "ﾘ"
     std::string invalid;   // a byte the codeset cannot decode
     std::string invalidShown;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const CodesetCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HostCodesetTest : public testing::TestWithParam<CodesetCase> {};

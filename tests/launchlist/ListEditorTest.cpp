@@ -1,7 +1,9 @@
 #include "ListEditor.hpp"
 
 #include "Error.hpp"
+#include "ErrorMessage.hpp"
 #include "LocaleCollator.hpp"
+#include "SettingsFixture.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 
@@ -18,14 +20,6 @@ using testing::ElementsAreArray;
 using Mode = ListEditor::DisplayMode;
 using Kind = ListEditor::RowChange::Kind;
 
-std::string IniWith(const std::vector<std::string>& entries) {
-    std::string text = "[ItemCount]\r\nCount=" + std::to_string(entries.size()) + "\r\n[Item]\r\n";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        text += "File" + std::to_string(i) + "=" + entries[i] + "\r\n";
-    }
-    return text;
-}
-
 // Everything a view reads, to check that an operation left it all alone.
 struct Snapshot {
     Mode mode;
@@ -41,7 +35,7 @@ struct Snapshot {
 class ListEditorTest : public testing::Test {
 protected:
     ListEditor& Load(const std::vector<std::string>& entries) {
-        test::WriteBytes(path, IniWith(entries));
+        test::WriteBytes(path, test::IniWith(entries, test::LineEnd::CrLf));
         editor.emplace(SettingsFile(path), collator, TextRules::Windows932());
         return *editor;
     }
@@ -246,13 +240,8 @@ TEST_F(ListEditorTest, AddRefusesAPathTheFileCouldNotGiveBack) {
         ListEditor& e = Load(kFive);
         e.RowClick(3);
         const Snapshot before = Take();
-        try {
-            (void)e.Add(path);
-            ADD_FAILURE() << "accepted " << path;
-        } catch (const Error& error) {
-            EXPECT_EQ(error.what(),
-                      path + " は登録できません。改行か前後の空白を含むパスは保存できません");
-        }
+        EXPECT_EQ(test::ErrorMessage([&] { (void)e.Add(path); }),
+                  path + " は登録できません。改行か前後の空白を含むパスは保存できません");
         EXPECT_EQ(Take(), before);
     }
     ListEditor& e = Load({});
@@ -269,6 +258,8 @@ struct DeleteCase {
     int focused;
     std::vector<std::string> rowsLeft;
     std::vector<std::size_t> removed;
+
+    friend void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListEditorDeleteTest : public ListEditorTest,
@@ -343,12 +334,7 @@ TEST_F(ListEditorTest, RefusedOkRaisesAndLeavesEverythingAsItWas) {
     const Snapshot before = Take();
     const std::string original = test::ReadBytes(path);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    try {
-        e.OK();
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), path + " に書き込めません");
-    }
+    EXPECT_EQ(test::ErrorMessage([&] { e.OK(); }), path + " に書き込めません");
     EXPECT_EQ(Take(), before);
     EXPECT_EQ(test::ReadBytes(path), original);
 

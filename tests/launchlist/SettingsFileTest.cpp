@@ -1,6 +1,7 @@
 #include "SettingsFile.hpp"
 
 #include "Error.hpp"
+#include "ErrorMessage.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 
@@ -154,12 +155,7 @@ TEST_F(SettingsFileTest, RefusedWriteRaisesTheMessageAndKeepsTheOldBytes) {
     const std::string original = "[ItemCount]\nCount=1\n[Item]\nFile0=a\n";
     test::WriteBytes(path, original);
     const auto expectRefused = [&](const std::vector<std::string>& list) {
-        try {
-            settings.WriteIni(list);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), path + " に書き込めません");
-        }
+        EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni(list); }), path + " に書き込めません");
         EXPECT_EQ(test::ReadBytes(path), original);
     };
     // A line break would turn one entry into a shorter one plus a stray line.

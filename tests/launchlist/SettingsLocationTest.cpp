@@ -1,6 +1,7 @@
 #include "SettingsLocation.hpp"
 
 #include "Error.hpp"
+#include "ErrorMessage.hpp"
 #include "SettingsFile.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
@@ -233,12 +234,8 @@ TEST(SettingsFileAtLocationTest, FolderThatCannotBeMadeNamesTheFileInTheError) {
     const SettingsFile settings(SettingsLocation::Choose(
         "/usr/bin/zolt", TextRules::Posix(), FakeSystem{{{"HOME", blocker}}, {}, {}}.Host()));
 
-    try {
-        settings.WriteIni({"/opt/a"});
-        FAIL() << "the write was not refused";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), WriteRefusedMessage(blocker + "/.config/zolt/zolt.INI"));
-    }
+    EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/opt/a"}); }),
+              WriteRefusedMessage(blocker + "/.config/zolt/zolt.INI"));
     EXPECT_EQ(test::ReadBytes(blocker), "not a folder");
 }
 
@@ -255,12 +252,8 @@ TEST(SettingsFileAtLocationTest, UnusableLocationNeitherReadsNorWritesTheCurrent
 
         EXPECT_EQ(settings.ReadCount(), 0);
         EXPECT_EQ(settings.ReadIni(1), std::vector<std::string>{""});
-        try {
-            settings.WriteIni({"/opt/b"});
-            FAIL() << "the write was not refused";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), WriteRefusedMessage("zolt.INI"));
-        }
+        EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/opt/b"}); }),
+                  WriteRefusedMessage("zolt.INI"));
         EXPECT_EQ(test::ReadBytes(dir / "zolt.INI"), bytes);
         EXPECT_EQ(test::ReadBytes(dir / ".INI"), bytes);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -276,12 +269,8 @@ TEST(SettingsFileAtLocationTest, NoHomeRefusesTheWriteNamingTheDefaultPlace) {
         SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(), FakeSystem{}.Host()));
 
     EXPECT_EQ(settings.ReadCount(), 0);
-    try {
-        settings.WriteIni({"/opt/a"});
-        FAIL() << "the write was not refused";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), WriteRefusedMessage("~/.config/zolt/zolt.INI"));
-    }
+    EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/opt/a"}); }),
+              WriteRefusedMessage("~/.config/zolt/zolt.INI"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing is made in the current folder";
 }
 

@@ -1,7 +1,9 @@
 #include "Startup.hpp"
 
 #include "Error.hpp"
+#include "ErrorMessage.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
+#include "RecordingLauncher.hpp"
 #include "TempDir.hpp"
 
 #include <algorithm>
@@ -15,12 +17,6 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-class RecordingLauncher final : public Launcher {
-public:
-    void Start(const char* commandLine) override { started.emplace_back(commandLine); }
-    std::vector<std::string> started;
-};
 
 class FakeClock final : public Clock {
 public:
@@ -48,7 +44,7 @@ protected:
     test::TempDir dir;
     std::string path = dir / "zolt.INI";
     test::MemoryDirectoryEnumerator tree;
-    RecordingLauncher launcher;
+    test::RecordingLauncher launcher;
     FakeClock clock;
 };
 
@@ -195,12 +191,7 @@ TEST_F(StartupTest, NegativeCountReadsAndDiscoversNothing) {
     tree.Add("C:\\APPS\\EDIT.EXE");
     Settings("[ItemCount]\nCount=-3\n[Item]\nFile0=C:\\A.EXE\n");
     Startup startup = MakeStartup();
-    try {
-        (void)startup.Create();
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.what(), kListError);
-    }
+    EXPECT_EQ(test::ErrorMessage([&] { (void)startup.Create(); }), kListError);
     EXPECT_EQ(startup.ListSize(), 0u);
     EXPECT_EQ(tree.Opened(), 0);
     EXPECT_TRUE(AllZero(startup.CommandLine()));
@@ -212,12 +203,7 @@ TEST_F(StartupTest, NegativeCountReadsAndDiscoversNothing) {
 TEST_F(StartupTest, DiscoveryThatFindsNothingStoresAnEmptyListThenRaisesTheListError) {
     Settings("[ItemCount]\nCount=0\n");
     Startup startup = MakeStartup();
-    try {
-        (void)startup.Create();
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.what(), kListError);
-    }
+    EXPECT_EQ(test::ErrorMessage([&] { (void)startup.Create(); }), kListError);
     EXPECT_EQ(SettingsFile(path).ReadCount(), 0);
     startup.Show();
     EXPECT_THAT(launcher.started, IsEmpty());
@@ -228,12 +214,7 @@ TEST_F(StartupTest, RefusedWriteAfterDiscoveryStopsBeforeTheDraw) {
     Settings("[ItemCount]\nCount=0\n");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0); // read-only even for root
     Startup startup = MakeStartup();
-    try {
-        (void)startup.Create();
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.what(), path + " に書き込めません");
-    }
+    EXPECT_EQ(test::ErrorMessage([&] { (void)startup.Create(); }), path + " に書き込めません");
     EXPECT_EQ(clock.reads, 0);
     EXPECT_TRUE(AllZero(startup.CommandLine()));
     startup.Show();

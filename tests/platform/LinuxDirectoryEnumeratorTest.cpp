@@ -29,20 +29,6 @@ std::map<std::string, std::uint32_t> List(const DirectoryEnumerator& enumerator,
     return found;
 }
 
-// Folders the test makes get 0755 whatever the caller's umask (002 under
-// Debian's per-user groups would make them group-writable, and discovery
-// rightly skips those).
-class ScopedUmask {
-public:
-    ScopedUmask() : old_(::umask(022)) {}
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-    ~ScopedUmask() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
-
 class LinuxDirectoryEnumeratorTest : public testing::Test {
 protected:
     LinuxDirectoryEnumeratorTest() {
@@ -67,7 +53,7 @@ protected:
     }
     [[nodiscard]] std::string Root() const { return dir.path().string() + "/"; }
 
-    ScopedUmask umask_;
+    test::ScopedUmask umask_;
     test::TempDir dir;
     LinuxDirectoryEnumerator enumerator{dir.path().string()};
 };

@@ -39,17 +39,6 @@ TEST(SplitWordsTest, BlanksSeparateAndDoubleQuotesGroup) {
     }
 }
 
-bool WaitFor(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // A folder tree holding one marker script under several awkward names. The
 // marker records each run, its arguments and what it inherited, then waits
 // for "go" before it finishes, so a test can check it is still running.
@@ -138,7 +127,7 @@ TEST_P(SpawnLauncherTest, StartsExactlyTheEntry) {
     ::setenv("PATH", oldPath.c_str(), 1);
     std::filesystem::current_path(oldCwd);
 
-    ASSERT_TRUE(WaitFor(markers.Out("done")));
+    ASSERT_TRUE(test::WaitFor(markers.Out("done")));
     std::vector<std::string> args;
     std::istringstream lines(markers.Read("args"));
     for (std::string line; std::getline(lines, line);) {
@@ -211,12 +200,12 @@ TEST(SpawnLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(starter, &status, 0), starter);
-    ASSERT_TRUE(WaitFor(markers.Out("signals")));
+    ASSERT_TRUE(test::WaitFor(markers.Out("signals")));
     const pid_t pid = markers.Pid();
     EXPECT_EQ(::kill(pid, 0), 0); // still running after its starter is gone
 
     test::WriteBytes(markers.Out("go"), "");
-    EXPECT_TRUE(WaitFor(markers.Out("done")));
+    EXPECT_TRUE(test::WaitFor(markers.Out("done")));
     EXPECT_EQ(markers.Read("ppid"), std::to_string(::getpid()) + "\n");
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

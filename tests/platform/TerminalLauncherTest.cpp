@@ -17,17 +17,6 @@ namespace {
 
 using testing::ElementsAreArray;
 
-bool WaitFor(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // Splits what a recorder wrote: each argument followed by a NUL byte.
 std::vector<std::string> Arguments(const std::string& recorded) {
     std::vector<std::string> args;
@@ -116,7 +105,7 @@ TEST(TerminalLauncherTest, ATerminalProgramArrivesAsSeparateWordsAfterDashE) {
         LaunchTree tree;
         tree.FakeTerminal("x-terminal-emulator");
         StartWithTreePath(tree, c.entry(tree));
-        ASSERT_TRUE(WaitFor(tree.dir / "out/terminal")) << c.name;
+        ASSERT_TRUE(test::WaitFor(tree.dir / "out/terminal")) << c.name;
         EXPECT_THAT(Arguments(test::ReadBytes(tree.dir / "out/terminal")),
                     ElementsAreArray(c.expected(tree)))
             << c.name;
@@ -129,7 +118,7 @@ TEST(TerminalLauncherTest, AWindowProgramStartsDirectly) {
     tree.FakeTerminal("x-terminal-emulator");
     tree.WindowEntry(tree.blank);
     StartWithTreePath(tree, "\"" + tree.blank + "\" one \"two words\"");
-    ASSERT_TRUE(WaitFor(tree.dir / "out/marker"));
+    ASSERT_TRUE(test::WaitFor(tree.dir / "out/marker"));
     EXPECT_THAT(Arguments(test::ReadBytes(tree.dir / "out/marker")),
                 ElementsAreArray({"one", "two words"}));
     EXPECT_FALSE(std::filesystem::exists(tree.dir / "out/terminal"));

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <stdexcept>
 
 namespace zolt {
@@ -25,6 +26,8 @@ struct TextCase {
     const char* name;
     const char* message;
     const char* expected;
+
+    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ErrorBoxTextTest : public testing::TestWithParam<TextCase> {};

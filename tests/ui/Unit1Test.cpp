@@ -7,6 +7,7 @@
 #include "LayoutCase.hpp"
 #include "LocaleCollator.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
+#include "RecordingLauncher.hpp"
 #include "Startup.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
@@ -39,16 +40,14 @@
 namespace zolt {
 namespace {
 
-// Records every start instead of making one, and whether the window was
-// already visible at that moment.
-class RecordingLauncher : public Launcher {
+// Also records whether the window was already visible at each start.
+class WindowWatchingLauncher final : public test::RecordingLauncher {
 public:
     void Start(const char* commandLine) override {
-        started.emplace_back(commandLine);
+        RecordingLauncher::Start(commandLine);
         windowVisibleAtStart.push_back(window != nullptr && window->isVisible());
     }
     const QWidget* window = nullptr;
-    std::vector<std::string> started;
     std::vector<bool> windowVisibleAtStart;
 };
 
@@ -79,7 +78,7 @@ protected:
     test::TempDir dir_;
     std::string settingsPath_ = dir_ / "zolt.INI";
     test::MemoryDirectoryEnumerator directories_; // empty: a discovery finds nothing
-    RecordingLauncher launcher_;
+    WindowWatchingLauncher launcher_;
     FixedClock clock_;
     LocaleCollator collator_{"en_US.UTF-8"};
     test::FakeDialogs dialogs_;

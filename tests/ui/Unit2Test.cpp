@@ -4,6 +4,7 @@
 #include "FakeDialogs.hpp"
 #include "LayoutCase.hpp"
 #include "LocaleCollator.hpp"
+#include "SettingsFixture.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 #include "framework/Fonts.hpp"
@@ -32,14 +33,6 @@
 namespace zolt {
 namespace {
 
-std::string IniWith(const std::vector<std::string>& entries) {
-    std::string text = "[ItemCount]\nCount=" + std::to_string(entries.size()) + "\n[Item]\n";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        text += "File" + std::to_string(i) + "=" + entries[i] + "\n";
-    }
-    return text;
-}
-
 // Five entries out of order, sorted: /a/A.EXE /c/C.EXE /d/D.EXE /e/E.EXE /f/B.EXE.
 const std::vector<std::string> kFive{"/e/E.EXE", "/a/A.EXE", "/d/D.EXE", "/f/B.EXE", "/c/C.EXE"};
 
@@ -47,7 +40,7 @@ const std::vector<std::string> kFive{"/e/E.EXE", "/a/A.EXE", "/d/D.EXE", "/f/B.E
 class Form2Test : public testing::Test {
 protected:
     TForm2& Open(const std::vector<std::string>& entries) {
-        WriteSettings(IniWith(entries));
+        WriteSettings(test::IniWith(entries));
         form_.emplace(Form2Services{SettingsFile(path_), TextRules::Host(), collator_, dialogs_});
         TForm2& form = *form_->get();
         form.show();
