@@ -246,7 +246,12 @@ TEST(ElfReaderTest, RealProgramsBuiltForTheTests) {
     EXPECT_THAT(window->needed, testing::Contains("libX11.so.6"));
     const auto terminal = read(ZOLT_TERMINAL_PROGRAM);
     ASSERT_TRUE(terminal.has_value());
-    EXPECT_THAT(terminal->needed, ElementsAre("libc.so.6"));
+    // The sanitizer build links its runtimes into every program it builds.
+    std::vector<std::string> needed = terminal->needed;
+    std::erase_if(needed, [](const std::string& name) {
+        return name.starts_with("libasan.") || name.starts_with("libubsan.");
+    });
+    EXPECT_THAT(needed, ElementsAre("libc.so.6"));
 }
 
 } // namespace
