@@ -1,7 +1,7 @@
 #include "ProfileFile.hpp"
 
 #include "AsciiCase.hpp"
-#include "AtomicFile.hpp"
+#include "WholeFile.hpp"
 
 #include <cerrno>
 #include <deque>
@@ -113,7 +113,7 @@ Parsed Classify(std::string_view content) {
 } // namespace
 
 ProfileFile ProfileFile::Load(const std::string& path) {
-    const auto bytes = AtomicFile::Read(path);
+    const auto bytes = WholeFile::Read(path);
     return bytes ? Parse(*bytes) : ProfileFile{};
 }
 
@@ -436,12 +436,12 @@ std::string ProfileFile::Apply(std::string_view original, std::span<const Change
 }
 
 bool ProfileFile::Write(const std::string& path, std::span<const Change> changes) {
-    const auto original = AtomicFile::Read(path);
-    if (!original && AtomicFile::Exists(path)) {
+    const auto original = WholeFile::Read(path);
+    if (!original && WholeFile::Exists(path)) {
         // A file we cannot read would lose its other lines if rewritten.
         return false;
     }
-    return AtomicFile::Replace(path, Apply(original.value_or(std::string{}), changes));
+    return WholeFile::Replace(path, Apply(original.value_or(std::string{}), changes));
 }
 
 } // namespace zolt

@@ -80,7 +80,7 @@ public:
                                            std::span<const Change> changes);
 
     // Reads the file once, applies changes and replaces the file once
-    // (AtomicFile::Replace). A missing file is created. False when the write is
+    // (WholeFile::Replace). A missing file is created. False when the write is
     // refused; the old file is then exactly as it was.
     [[nodiscard]] static bool Write(const std::string& path, std::span<const Change> changes);
 
