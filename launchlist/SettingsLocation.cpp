@@ -1,8 +1,8 @@
 #include "SettingsLocation.hpp"
 
-#include "AtomicFile.hpp"
 #include "Folder.hpp"
 #include "SettingsFile.hpp"
+#include "WholeFile.hpp"
 
 #include <cstdlib>
 
@@ -42,7 +42,7 @@ SettingsHost SettingsHost::System() {
             const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
             return value == nullptr ? std::nullopt : std::optional<std::string>(value);
         },
-        AtomicFile::Exists,
+        WholeFile::Exists,
         Folder::AcceptsNewFiles,
     };
 }

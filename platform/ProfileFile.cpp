@@ -1,26 +1,34 @@
 #include "ProfileFile.hpp"
 
-#include "AsciiCase.hpp"
-#include "AtomicFile.hpp"
+#include "NameTable.hpp"
+#include "WholeFile.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
 namespace zolt {
 
+using ProfileFile::ScanStep;
+
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
+}
+
+bool IsLineEnding(char c) {
+    return c == '\n' || c == '\r';
 }
 
 std::string_view Trim(std::string_view s) {
@@ -33,6 +41,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// Where a line lies in the bytes in hand. A byte-order mark is part of the
+// first line's bytes (a write keeps it) but not of its content (a read
+// ignores it).
 struct Line {
     std::size_t begin;        // where the line's bytes start
     std::size_t contentBegin; // past a byte-order mark on the first line
@@ -40,29 +51,33 @@ struct Line {
     std::size_t end;          // after the line ending
 };
 
-// The lines of text. A byte-order mark is part of the first line's bytes (a
-// write keeps it) but not of its content (a read ignores it).
-std::vector<Line> SplitLines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t i = begin;
-        while (i < text.size() && text[i] != '\n' && text[i] != '\r') {
-            ++i;
-        }
-        std::size_t end = i;
-        if (end < text.size()) {
-            end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
-        }
-        const std::size_t bom = begin == 0 && text.substr(0, i).starts_with(kBom) ? kBom.size() : 0;
-        lines.push_back({begin, begin + bom, i, end});
-        begin = end;
-    }
-    return lines;
-}
+enum class LinePlace { First, Later };
+enum class More { Possible, None }; // whether bytes may follow those in hand
 
-std::string_view Content(std::string_view text, const Line& line) {
-    return text.substr(line.contentBegin, line.contentEnd - line.contentBegin);
+// The line starting at begin, or nothing while its end may lie beyond the
+// bytes in hand (and at the end of the bytes). No line ending lies in
+// [begin, searched).
+std::optional<Line> NextLine(std::string_view text, std::size_t begin, std::size_t searched,
+                             LinePlace place, More more) {
+    const auto contentEnd =
+        static_cast<std::size_t>(std::find_if(text.begin() + static_cast<std::ptrdiff_t>(searched),
+                                              text.end(), IsLineEnding) -
+                                 text.begin());
+    if (contentEnd == text.size() && (more == More::Possible || begin == text.size())) {
+        return std::nullopt;
+    }
+    std::size_t end = contentEnd;
+    if (end < text.size()) {
+        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        // A CR last in hand may be the first half of a CRLF.
+        if (text[end] == '\r' && end + 1 == text.size() && more == More::Possible) {
+            return std::nullopt;
+        }
+        end += crlf ? 2 : 1;
+    }
+    const bool marked = place == LinePlace::First &&
+                        text.substr(begin, contentEnd - begin).starts_with(kByteOrderMark);
+    return Line{begin, begin + (marked ? kByteOrderMark.size() : 0), contentEnd, end};
 }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
@@ -110,36 +125,119 @@ Parsed Classify(std::string_view content) {
     return p;
 }
 
-} // namespace
+// The whole file in hand: its views stay valid while the read goes on.
+class InHand {
+public:
+    static constexpr bool kViewsStay = true;
 
-ProfileFile ProfileFile::Load(const std::string& path) {
-    const auto bytes = AtomicFile::Read(path);
-    return bytes ? Parse(*bytes) : ProfileFile{};
-}
+    explicit InHand(std::string_view bytes) : bytes_(bytes) {}
+    [[nodiscard]] std::string_view Text() const { return bytes_; }
+    [[nodiscard]] static bool AtEnd() { return true; }
+    [[nodiscard]] static bool Pull(std::size_t /*consumed*/) { return false; }
 
-ProfileFile ProfileFile::Parse(std::string_view bytes) {
-    ProfileFile file;
-    file.bytes_ = std::make_unique<const std::string>(bytes);
-    const std::string_view text = *file.bytes_;
-    bool counted = false; // keys before any section, or in a repeated one, are unreachable
-    for (const Line& line : SplitLines(text)) {
-        const Parsed p = Classify(Content(text, line));
-        const auto keyCount = static_cast<std::uint32_t>(file.keys_.size());
-        if (p.kind == LineKind::Section) {
-            const auto index = static_cast<std::uint32_t>(file.ranges_.size());
-            counted = file.sections_.Insert(NameTable::kNoScope, p.name, index).second;
-            if (counted) {
-                file.ranges_.push_back({keyCount, keyCount});
-            }
-        } else if (p.kind == LineKind::Key && counted) {
-            file.keys_.push_back({p.name, p.value.substr(0, kMaxValueBytes)});
-            file.ranges_.back().end = keyCount + 1;
-        }
+private:
+    std::string_view bytes_;
+};
+
+// Bytes taken in pieces, so memory stays at the longest line. The bytes in
+// hand move on each Pull: views into them last only until then.
+class Pieces {
+public:
+    static constexpr bool kViewsStay = false;
+    // Copies up to n bytes to into; 0 at the end, negative on an error.
+    using Source = std::function<ssize_t(char* into, std::size_t n)>;
+
+    Pieces(Source source, std::size_t chunkBytes)
+        : source_(std::move(source)), chunkBytes_(std::max<std::size_t>(chunkBytes, 1)) {}
+    [[nodiscard]] std::string_view Text() const { return buffer_; }
+    [[nodiscard]] bool AtEnd() const { return atEnd_; }
+    // Drops the first consumed bytes in hand and adds the next piece; false on
+    // an error.
+    [[nodiscard]] bool Pull(std::size_t consumed) {
+        buffer_.erase(0, consumed);
+        const std::size_t old = buffer_.size();
+        buffer_.resize(old + chunkBytes_);
+        const ssize_t got = source_(buffer_.data() + old, chunkBytes_);
+        buffer_.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        atEnd_ = got == 0;
+        return got >= 0;
     }
-    return file;
+
+private:
+    Source source_;
+    std::size_t chunkBytes_;
+    std::string buffer_;
+    bool atEnd_ = false;
+};
+
+// The one loop every read and write goes through: splits the bytes into lines,
+// classifies each line and tells which counted section it falls in, in file
+// order, until onLine returns Stop or the bytes end. Only the first section of
+// a name counts: sections receives (kNoScope, name) -> its number, from 0 in
+// file order; a line before any section, or in a repeat of an earlier name,
+// falls in kNoScope. A read error ends the bytes.
+template <typename Bytes, typename OnLine>
+void ReadLines(Bytes& bytes, NameTable& sections, const OnLine& onLine) {
+    std::size_t begin = 0;    // first byte of the line not yet read
+    std::size_t searched = 0; // no line ending in [begin, searched)
+    LinePlace place = LinePlace::First;
+    std::uint32_t counted = 0;
+    std::uint32_t section = NameTable::kNoScope;
+    std::deque<std::string> names; // the table's names, when the bytes in hand move
+    for (;;) {
+        const std::string_view text = bytes.Text();
+        const More more = bytes.AtEnd() ? More::None : More::Possible;
+        const std::optional<Line> line = NextLine(text, begin, searched, place, more);
+        if (!line) {
+            // The line so far holds no ending but perhaps a CR last in hand.
+            const std::size_t held =
+                text.size() - begin - (text.size() > begin && text.back() == '\r' ? 1 : 0);
+            if (more == More::None || !bytes.Pull(begin)) {
+                return;
+            }
+            begin = 0;
+            searched = held;
+            continue;
+        }
+        place = LinePlace::Later;
+        const Parsed parsed =
+            Classify(text.substr(line->contentBegin, line->contentEnd - line->contentBegin));
+        if (parsed.kind == LineKind::Section) {
+            const bool first = !sections.Find(NameTable::kNoScope, parsed.name);
+            if (first) {
+                std::string_view name = parsed.name;
+                if constexpr (!Bytes::kViewsStay) {
+                    name = names.emplace_back(name);
+                }
+                (void)sections.Insert(NameTable::kNoScope, name, counted);
+            }
+            section = first ? counted++ : NameTable::kNoScope;
+        }
+        if (onLine(*line, parsed, section) == ScanStep::Stop) {
+            return;
+        }
+        begin = line->end;
+        searched = line->end;
+    }
 }
 
-namespace {
+void ScanPieces(Pieces& bytes, const ProfileFile::KeyVisitor& visit) {
+    NameTable sections;
+    std::string name; // of the section being read
+    ReadLines(bytes, sections, [&](const Line&, const Parsed& p, std::uint32_t section) {
+        if (section == NameTable::kNoScope) {
+            return ScanStep::Continue;
+        }
+        if (p.kind == LineKind::Section) {
+            name.assign(p.name);
+            return ScanStep::Continue;
+        }
+        if (p.kind != LineKind::Key) {
+            return ScanStep::Continue;
+        }
+        return visit(name, {p.name, p.value.substr(0, ProfileFile::kMaxValueBytes)});
+    });
+}
 
 class ReadOnlyFd {
 public:
@@ -157,27 +255,17 @@ public:
         struct stat st {};
         return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
     }
-    // Appends up to n bytes; 0 at the end of the file, -1 on an error.
-    [[nodiscard]] ssize_t Append(std::string& buffer, std::size_t n) const {
-        const std::size_t old = buffer.size();
-        buffer.resize(old + n);
+    [[nodiscard]] ssize_t Read(char* into, std::size_t n) const {
         ssize_t got = 0;
         do {
-            got = ::read(fd_, buffer.data() + old, n);
+            got = ::read(fd_, into, n);
         } while (got < 0 && errno == EINTR);
-        buffer.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         return got;
     }
 
 private:
     int fd_;
 };
-
-std::string AsciiLowered(std::string_view name) {
-    std::string lowered(name);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), AsciiLower);
-    return lowered;
-}
 
 } // namespace
 
@@ -186,130 +274,60 @@ void ProfileFile::Scan(const std::string& path, const KeyVisitor& visit, std::si
     if (!fd.IsRegularFile()) {
         return;
     }
-    chunkBytes = std::max<std::size_t>(chunkBytes, 1);
-    std::string buffer;
-    std::size_t begin = 0;    // first byte of the line not yet handled
-    std::size_t searched = 0; // no line ending in [begin, searched)
-    bool atEnd = false;
-    bool bomChecked = false;
-    std::unordered_set<std::string> seenSections;
-    std::string section;
-    bool counted = false; // as in Parse
-    const auto isEnding = [](char c) { return c == '\n' || c == '\r'; };
-    for (;;) {
-        const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(searched);
-        const auto ending =
-            static_cast<std::size_t>(std::find_if(from, buffer.end(), isEnding) - buffer.begin());
-        // A CR last in the buffer may be the first half of a CRLF.
-        const bool complete =
-            ending < buffer.size() && !(buffer[ending] == '\r' && ending + 1 == buffer.size());
-        if (!bomChecked || (!complete && !atEnd)) {
-            buffer.erase(0, begin);
-            searched = ending - begin;
-            begin = 0;
-            const ssize_t got = fd.Append(buffer, chunkBytes);
-            if (got < 0) {
-                return;
-            }
-            atEnd = got == 0;
-            if (!bomChecked && (buffer.size() >= kBom.size() || atEnd)) {
-                bomChecked = true;
-                if (std::string_view(buffer).starts_with(kBom)) {
-                    buffer.erase(0, kBom.size());
-                    searched = 0;
-                }
-            }
-            continue;
-        }
-        if (begin == buffer.size()) {
-            return;
-        }
-        std::size_t next = buffer.size();
-        if (ending < buffer.size()) {
-            next = ending + 1;
-            if (buffer[ending] == '\r' && next < buffer.size() && buffer[next] == '\n') {
-                ++next;
-            }
-        }
-        const Parsed p = Classify(
-            std::string_view(buffer).substr(begin, std::min(ending, buffer.size()) - begin));
-        if (p.kind == LineKind::Section) {
-            counted = seenSections.insert(AsciiLowered(p.name)).second;
-            section.assign(p.name);
-        } else if (p.kind == LineKind::Key && counted &&
-                   visit(section, Key{p.name, p.value.substr(0, kMaxValueBytes)}) ==
-                       ScanStep::Stop) {
-            return;
-        }
-        begin = next;
-        searched = next;
-    }
+    Pieces bytes([&fd](char* into, std::size_t n) { return fd.Read(into, n); }, chunkBytes);
+    ScanPieces(bytes, visit);
 }
 
-std::span<const ProfileFile::Key> ProfileFile::Keys(std::string_view section) const {
-    const auto index = sections_.Find(NameTable::kNoScope, section);
-    if (!index) {
-        return {};
-    }
-    const Range range = ranges_[*index];
-    return std::span(keys_).subspan(range.begin, range.end - range.begin);
-}
-
-std::optional<std::string> ProfileFile::Get(std::string_view section, std::string_view key) const {
-    for (const Key& k : Keys(section)) {
-        if (AsciiEqualIgnoringCase(k.name, key)) {
-            return std::string(k.value);
-        }
-    }
-    return std::nullopt;
+void ProfileFile::ScanBytes(std::string_view bytes, const KeyVisitor& visit,
+                            std::size_t chunkBytes) {
+    Pieces pieces(
+        [&bytes](char* into, std::size_t n) {
+            const std::size_t got = bytes.copy(into, n);
+            bytes.remove_prefix(got);
+            return static_cast<ssize_t>(got);
+        },
+        chunkBytes);
+    ScanPieces(pieces, visit);
 }
 
 namespace {
 
-std::string_view FirstLineEnding(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            return "\n";
-        }
-        if (text[i] == '\r') {
-            return (i + 1 < text.size() && text[i + 1] == '\n') ? "\r\n" : "\r";
-        }
-    }
-    return "\n";
-}
-
-// The sections and keys a write can reach in the original file. Only the
-// first section of a name counts, and only the first key of a name in it.
+// The sections and keys a write can reach in the original file: those a read
+// finds, and only the first key of a name in its section.
 struct FileIndex {
     NameTable names;                           // (kNoScope, section) -> section id,
                                                // (section id, key) -> key id
+    std::vector<Line> lines;                   // every line of the file
     std::vector<std::size_t> sectionLastLine;  // per section: its last non-blank line
     std::vector<std::size_t> keyLine;          // per key: its line
     std::vector<std::string_view> keySpelling; // per key: its name as the file spells it
 };
 
-FileIndex IndexLines(std::string_view original, std::span<const Line> lines,
-                     std::size_t expectedNames) {
-    FileIndex index{NameTable(expectedNames), {}, {}, {}};
-    std::uint32_t current = NameTable::kNoScope;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Parsed p = Classify(Content(original, lines[i]));
-        if (p.kind == LineKind::Section) {
-            const auto id = static_cast<std::uint32_t>(index.sectionLastLine.size());
-            const bool first = index.names.Insert(NameTable::kNoScope, p.name, id).second;
-            current = first ? id : NameTable::kNoScope;
-            if (first) {
-                index.sectionLastLine.push_back(i);
-            }
-        } else if (current != NameTable::kNoScope && p.kind != LineKind::Blank) {
-            index.sectionLastLine[current] = i;
-            const auto id = static_cast<std::uint32_t>(index.keyLine.size());
-            if (p.kind == LineKind::Key && index.names.Insert(current, p.name, id).second) {
-                index.keyLine.push_back(i);
-                index.keySpelling.push_back(p.name);
-            }
+FileIndex IndexLines(std::string_view original, std::size_t changeCount) {
+    // A size hint only: about one name per line, and one per change.
+    const auto lineHint =
+        static_cast<std::size_t>(std::count(original.begin(), original.end(), '\n'));
+    FileIndex index{NameTable(lineHint + changeCount + 1), {}, {}, {}, {}};
+    InHand bytes(original);
+    ReadLines(bytes, index.names, [&](const Line& line, const Parsed& p, std::uint32_t section) {
+        const std::size_t i = index.lines.size();
+        index.lines.push_back(line);
+        if (section == NameTable::kNoScope || p.kind == LineKind::Blank) {
+            return ScanStep::Continue;
         }
-    }
+        if (p.kind == LineKind::Section) {
+            // The header of a section that counts: the next number.
+            index.sectionLastLine.push_back(i);
+            return ScanStep::Continue;
+        }
+        index.sectionLastLine[section] = i;
+        const auto id = static_cast<std::uint32_t>(index.keyLine.size());
+        if (p.kind == LineKind::Key && index.names.Insert(section, p.name, id).second) {
+            index.keyLine.push_back(i);
+            index.keySpelling.push_back(p.name);
+        }
+        return ScanStep::Continue;
+    });
     return index;
 }
 
@@ -341,9 +359,8 @@ struct AddedKey {
 // Resolves every change to the line that will hold it, adding sections and
 // keys that are missing, and fills in the key's new text. A key named twice
 // keeps one line, holding the last value.
-Edits PlanChanges(FileIndex& index, std::size_t lineCount,
-                  std::span<const ProfileFile::Change> changes) {
-    Edits edits(lineCount);
+Edits PlanChanges(FileIndex& index, std::span<const ProfileFile::Change> changes) {
+    Edits edits(index.lines.size());
     // Where each section's missing keys go: after its last non-blank line, or
     // into its new section.
     std::vector<std::vector<std::string>*> addedKeysOf;
@@ -389,7 +406,10 @@ Edits PlanChanges(FileIndex& index, std::size_t lineCount,
 // first line ending; a last line without one gets one before anything
 // follows it.
 std::string Emit(std::string_view original, std::span<const Line> lines, const Edits& edits) {
-    const std::string_view eol = FirstLineEnding(original);
+    const std::string_view firstEnding =
+        lines.empty() ? std::string_view{}
+                      : original.substr(lines[0].contentEnd, lines[0].end - lines[0].contentEnd);
+    const std::string_view eol = firstEnding.empty() ? "\n" : firstEnding;
     std::string out;
     out.reserve(original.size() + edits.textBytes);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -429,19 +449,18 @@ std::string Emit(std::string_view original, std::span<const Line> lines, const E
 } // namespace
 
 std::string ProfileFile::Apply(std::string_view original, std::span<const Change> changes) {
-    const std::vector<Line> lines = SplitLines(original);
-    FileIndex index = IndexLines(original, lines, lines.size() + changes.size());
-    const Edits edits = PlanChanges(index, lines.size(), changes);
-    return Emit(original, lines, edits);
+    FileIndex index = IndexLines(original, changes.size());
+    const Edits edits = PlanChanges(index, changes);
+    return Emit(original, index.lines, edits);
 }
 
 bool ProfileFile::Write(const std::string& path, std::span<const Change> changes) {
-    const auto original = AtomicFile::Read(path);
-    if (!original && AtomicFile::Exists(path)) {
+    const auto original = WholeFile::Read(path);
+    if (!original && WholeFile::Exists(path)) {
         // A file we cannot read would lose its other lines if rewritten.
         return false;
     }
-    return AtomicFile::Replace(path, Apply(original.value_or(std::string{}), changes));
+    return WholeFile::Replace(path, Apply(original.value_or(std::string{}), changes));
 }
 
 } // namespace zolt

@@ -8,12 +8,34 @@
 #include <ostream>
 #include <sys/stat.h>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace zolt {
 namespace {
 
 using Change = ProfileFile::Change;
+
+// The value of the first key of that name in the section of that name, as a
+// reader that looks one key up finds it.
+template <typename Source>
+std::optional<std::string> Get(const Source& source, std::string_view section,
+                               std::string_view key) {
+    std::optional<std::string> value;
+    const auto visit = [&](std::string_view s, const ProfileFile::Key& k) {
+        if (!AsciiEqualIgnoringCase(s, section) || !AsciiEqualIgnoringCase(k.name, key)) {
+            return ProfileFile::ScanStep::Continue;
+        }
+        value = std::string(k.value);
+        return ProfileFile::ScanStep::Stop;
+    };
+    if constexpr (std::is_same_v<Source, std::string>) {
+        ProfileFile::Scan(source, visit);
+    } else {
+        ProfileFile::ScanBytes(source, visit);
+    }
+    return value;
+}
 
 struct ReadCase {
     const char* name;
@@ -30,51 +52,45 @@ class ProfileReadTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ProfileReadTest, ReadsAsTheWindowsReaderDoes) {
     const ReadCase& c = GetParam();
-    const auto value = ProfileFile::Parse(c.text).Get(c.section, c.key);
+    const auto value = Get(std::string_view(c.text), c.section, c.key);
     ASSERT_EQ(value.has_value(), c.expected.has_value());
     if (value) {
         EXPECT_EQ(*value, *c.expected);
     }
 }
 
-// The streaming read must find what Parse finds, wherever the pieces it
-// reads split a line, a CRLF or the byte-order mark.
-TEST_P(ProfileReadTest, ScanFindsWhatParseFinds) {
+// The file read in pieces must find what a read of the whole bytes finds,
+// wherever the pieces split a line, a CRLF or the byte-order mark.
+TEST_P(ProfileReadTest, ScanFindsTheSameKeysWhateverThePieces) {
     const ReadCase& c = GetParam();
     test::TempDir dir;
     const std::string path = dir / "p.INI";
     test::WriteBytes(path, c.text);
-    const ProfileFile parsed = ProfileFile::Parse(c.text);
     using Found = std::tuple<std::string, std::string, std::string>; // section, name, value
+    const auto collect = [](std::vector<Found>& found) {
+        return [&found](std::string_view section, const ProfileFile::Key& key) {
+            found.emplace_back(section, key.name, key.value);
+            return ProfileFile::ScanStep::Continue;
+        };
+    };
+    std::vector<Found> whole;
+    ProfileFile::ScanBytes(c.text, collect(whole), c.text.size() + 1);
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
                                     ProfileFile::kScanChunkBytes}) {
         std::vector<Found> scanned;
-        ProfileFile::Scan(
-            path,
-            [&](std::string_view section, const ProfileFile::Key& key) {
-                scanned.emplace_back(section, key.name, key.value);
-                return ProfileFile::ScanStep::Continue;
-            },
-            chunk);
-        std::vector<std::string> sections;
+        ProfileFile::Scan(path, collect(scanned), chunk);
         std::optional<std::string> value;
         for (const auto& [section, name, v] : scanned) {
-            if (sections.empty() || sections.back() != section) {
-                sections.push_back(section);
-            }
             if (!value && AsciiEqualIgnoringCase(section, c.section) &&
                 AsciiEqualIgnoringCase(name, c.key)) {
                 value = v;
             }
         }
-        std::vector<Found> expected;
-        for (const std::string& section : sections) {
-            for (const ProfileFile::Key& key : parsed.Keys(section)) {
-                expected.emplace_back(section, key.name, key.value);
-            }
-        }
-        EXPECT_EQ(scanned, expected) << "chunk " << chunk;
+        EXPECT_EQ(scanned, whole) << "chunk " << chunk;
         EXPECT_EQ(value, c.expected) << "chunk " << chunk;
+        std::vector<Found> inMemory;
+        ProfileFile::ScanBytes(c.text, collect(inMemory), chunk);
+        EXPECT_EQ(inMemory, whole) << "chunk " << chunk;
     }
 }
 
@@ -188,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBFk=1\n[A]\nk=2\n"}),
     test::CaseName{});
 
-TEST(ProfileFileTest, WriteThenLoadReadsBackAndKeepsForeignBytes) {
+TEST(ProfileFileTest, WriteThenReadGivesBackAndKeepsForeignBytes) {
     test::TempDir dir;
     const std::string path = dir / "a.INI";
     const std::string original = "; keep me\r\n[Other]\r\nx = 1 \r\n[S]\r\nk=old\r\n";
@@ -196,15 +212,14 @@ TEST(ProfileFileTest, WriteThenLoadReadsBackAndKeepsForeignBytes) {
     const std::vector<Change> changes{{"S", "k", "new"}, {"S", "m", "2"}};
     ASSERT_TRUE(ProfileFile::Write(path, changes));
     EXPECT_EQ(test::ReadBytes(path), "; keep me\r\n[Other]\r\nx = 1 \r\n[S]\r\nk=new\r\nm=2\r\n");
-    const ProfileFile file = ProfileFile::Load(path);
-    EXPECT_EQ(file.Get("s", "K"), "new");
-    EXPECT_EQ(file.Get("other", "x"), "1");
+    EXPECT_EQ(Get(path, "s", "K"), "new");
+    EXPECT_EQ(Get(path, "other", "x"), "1");
 }
 
-TEST(ProfileFileTest, LoadOfMissingFileOrFolderIsEmpty) {
+TEST(ProfileFileTest, ReadOfMissingFileOrFolderIsEmpty) {
     test::TempDir dir;
-    EXPECT_FALSE(ProfileFile::Load(dir / "missing.INI").Get("S", "k"));
-    EXPECT_FALSE(ProfileFile::Load(dir.path().string()).Get("S", "k"));
+    EXPECT_FALSE(Get(dir / "missing.INI", "S", "k"));
+    EXPECT_FALSE(Get(dir.path().string(), "S", "k"));
 }
 
 TEST(ProfileFileTest, RefusedWriteLeavesTheOldBytes) {

@@ -1,4 +1,4 @@
-#include "AtomicFile.hpp"
+#include "WholeFile.hpp"
 
 #include "TempDir.hpp"
 
@@ -19,69 +19,69 @@ mode_t ModeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-TEST(AtomicFileTest, CreatesANewFileAndLeavesNoTemporaryBehind) {
+TEST(WholeFileTest, CreatesANewFileAndLeavesNoTemporaryBehind) {
     test::TempDir dir;
     const std::string path = dir / "new.INI";
-    ASSERT_TRUE(AtomicFile::Replace(path, "abc"));
-    EXPECT_EQ(AtomicFile::Read(path), "abc");
+    ASSERT_TRUE(WholeFile::Replace(path, "abc"));
+    EXPECT_EQ(WholeFile::Read(path), "abc");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(AtomicFileTest, ReplacesKeepingPermissions) {
+TEST(WholeFileTest, ReplacesKeepingPermissions) {
     test::TempDir dir;
     const std::string path = dir / "a.INI";
     test::WriteBytes(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(AtomicFile::Replace(path, "new"));
+    ASSERT_TRUE(WholeFile::Replace(path, "new"));
     EXPECT_EQ(test::ReadBytes(path), "new");
     EXPECT_EQ(ModeOf(path), 0640U);
 }
 
-TEST(AtomicFileTest, WritesThroughASymbolicLink) {
+TEST(WholeFileTest, WritesThroughASymbolicLink) {
     test::TempDir dir;
     fs::create_directory(dir.path() / "real");
     const std::string target = dir / "real/a.INI";
     const std::string link = dir / "a.INI";
     test::WriteBytes(target, "old");
     fs::create_symlink("real/a.INI", link);
-    ASSERT_TRUE(AtomicFile::Replace(link, "new"));
+    ASSERT_TRUE(WholeFile::Replace(link, "new"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(test::ReadBytes(target), "new");
 }
 
-TEST(AtomicFileTest, ADanglingLinkCreatesItsTarget) {
+TEST(WholeFileTest, ADanglingLinkCreatesItsTarget) {
     test::TempDir dir;
     fs::create_symlink("target.INI", dir.path() / "a.INI");
-    ASSERT_TRUE(AtomicFile::Replace(dir / "a.INI", "x"));
+    ASSERT_TRUE(WholeFile::Replace(dir / "a.INI", "x"));
     EXPECT_EQ(test::ReadBytes(dir / "target.INI"), "x");
 }
 
-TEST(AtomicFileTest, RefusesAndKeepsTheOldFile) {
+TEST(WholeFileTest, RefusesAndKeepsTheOldFile) {
     test::TempDir dir;
     const std::string readOnly = dir / "ro.INI";
     test::WriteBytes(readOnly, "old");
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    EXPECT_FALSE(AtomicFile::Replace(readOnly, "new")); // even for root
+    EXPECT_FALSE(WholeFile::Replace(readOnly, "new")); // even for root
     EXPECT_EQ(test::ReadBytes(readOnly), "old");
 
     fs::create_directory(dir.path() / "folder");
-    EXPECT_FALSE(AtomicFile::Replace(dir / "folder", "new"));
+    EXPECT_FALSE(WholeFile::Replace(dir / "folder", "new"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
 
-    EXPECT_FALSE(AtomicFile::Replace(dir / "no/such/folder.INI", "new"));
+    EXPECT_FALSE(WholeFile::Replace(dir / "no/such/folder.INI", "new"));
 
     fs::create_symlink("loop.INI", dir.path() / "loop.INI");
-    EXPECT_FALSE(AtomicFile::Replace(dir / "loop.INI", "new"));
+    EXPECT_FALSE(WholeFile::Replace(dir / "loop.INI", "new"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 
-TEST(AtomicFileTest, ReadRefusesWhatIsNoRegularFile) {
+TEST(WholeFileTest, ReadRefusesWhatIsNoRegularFile) {
     test::TempDir dir;
-    EXPECT_FALSE(AtomicFile::Read(dir / "missing"));
-    EXPECT_FALSE(AtomicFile::Read(dir.path().string()));
+    EXPECT_FALSE(WholeFile::Read(dir / "missing"));
+    EXPECT_FALSE(WholeFile::Read(dir.path().string()));
     const std::string fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(AtomicFile::Read(fifo)); // and does not block
+    EXPECT_FALSE(WholeFile::Read(fifo)); // and does not block
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "AtomicFile.hpp"
+#include "WholeFile.hpp"
 
 #include <array>
 #include <cerrno>
@@ -101,7 +101,7 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes) {
 
 } // namespace
 
-std::optional<std::string> AtomicFile::Read(const std::string& path) {
+std::optional<std::string> WholeFile::Read(const std::string& path) {
     // O_NONBLOCK keeps a fifo from blocking the open; regular files ignore it.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
@@ -125,12 +125,12 @@ std::optional<std::string> AtomicFile::Read(const std::string& path) {
     }
 }
 
-bool AtomicFile::Exists(const std::string& path) {
+bool WholeFile::Exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-bool AtomicFile::Replace(const std::string& path, std::string_view bytes) {
+bool WholeFile::Replace(const std::string& path, std::string_view bytes) {
     const auto target = FollowLinks(path);
     if (!target) {
         return false;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// Whole-file reads and all-or-nothing replacement of small files by path.
+// Nothing is kept open between calls.
+namespace WholeFile {
+
+// The bytes of the regular file at path (links followed), or nothing when it
+// is missing, unreadable or not a regular file. Never blocks on a fifo.
+[[nodiscard]] std::optional<std::string> Read(const std::string& path);
+
+// Whether anything is at path (links followed; a dangling link is nothing).
+[[nodiscard]] bool Exists(const std::string& path);
+
+// Makes the file at path hold exactly bytes. A symbolic link is written
+// through to its final target. The new content is written to a temporary
+// file beside the target (created exclusively), flushed to disk and renamed
+// over it, so a reader sees the old bytes or the new ones, never a mix; the
+// target keeps its permissions. Refused (returns false, old file untouched):
+// a target with no write bit at all (read-only, even for root), one the user
+// may not write, a folder or other non-regular file, a folder where a new
+// file cannot be created. Where only the temporary file is refused but the
+// target itself is writable, the target is rewritten in place.
+[[nodiscard]] bool Replace(const std::string& path, std::string_view bytes);
+
+} // namespace WholeFile
+
+} // namespace zolt
