@@ -1,10 +1,10 @@
 // The cost the terminal check adds to each start: resolving the entry,
 // reading the program's ELF header and dynamic section, and searching the
 // desktop entries.
-#include "ElfReader.hpp"
 #include "TempDir.hpp"
-#include "TerminalLauncher.hpp"
-#include "UniqueFd.hpp"
+#include "platform/ElfReader.hpp"
+#include "platform/TerminalLauncher.hpp"
+#include "platform/UniqueFd.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

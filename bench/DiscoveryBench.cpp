@@ -4,9 +4,9 @@
 // writable by neither group nor others, outside folders of the system's
 // machinery and folders others may write. Both run on a warm cache; find's
 // figure includes starting the find process.
-#include "FindExecutables.hpp"
-#include "LinuxDirectoryEnumerator.hpp"
 #include "TempDir.hpp"
+#include "launchlist/FindExecutables.hpp"
+#include "platform/LinuxDirectoryEnumerator.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // The properties dialog's model over large lists: Load should grow as
 // n log n, one Add linearly (the vector shift and the row rebuild), and a
 // Delete of many rows linearly in the list size.
-#include "ListEditor.hpp"
-#include "LocaleCollator.hpp"
 #include "TempDir.hpp"
+#include "launchlist/ListEditor.hpp"
+#include "platform/LocaleCollator.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // number of entries. The creation step of a start (count, draw, the drawn
 // entry, command line) should cost what the file holds, whatever its count.
 #include "MemoryDirectoryEnumerator.hpp"
-#include "SettingsFile.hpp"
-#include "Startup.hpp"
 #include "TempDir.hpp"
+#include "launchlist/SettingsFile.hpp"
+#include "launchlist/Startup.hpp"
 
 #include <benchmark/benchmark.h>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "FileList.hpp"
+#include "launchlist/FileList.hpp"
 
 #include <algorithm>
 #include <numeric>

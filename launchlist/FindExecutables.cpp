@@ -1,6 +1,6 @@
-#include "FindExecutables.hpp"
+#include "launchlist/FindExecutables.hpp"
 
-#include "SettingsFile.hpp"
+#include "launchlist/SettingsFile.hpp"
 
 namespace zolt {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DirectoryEnumerator.hpp"
-#include "TextRules.hpp"
+#include "platform/DirectoryEnumerator.hpp"
+#include "platform/TextRules.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "HostCodeset.hpp"
+#include "launchlist/HostCodeset.hpp"
 
 #include <array>
 #include <cerrno>

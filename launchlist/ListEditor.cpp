@@ -1,6 +1,6 @@
-#include "ListEditor.hpp"
+#include "launchlist/ListEditor.hpp"
 
-#include "Error.hpp"
+#include "launchlist/Error.hpp"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EntryCollator.hpp"
-#include "FileList.hpp"
-#include "SettingsFile.hpp"
-#include "TextRules.hpp"
-#include "Texts.hpp"
+#include "launchlist/FileList.hpp"
+#include "launchlist/SettingsFile.hpp"
+#include "launchlist/Texts.hpp"
+#include "platform/EntryCollator.hpp"
+#include "platform/TextRules.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "SettingsFile.hpp"
+#include "launchlist/SettingsFile.hpp"
 
-#include "AsciiCase.hpp"
-#include "Error.hpp"
-#include "Folder.hpp"
-#include "ProfileFile.hpp"
+#include "launchlist/Error.hpp"
+#include "platform/AsciiCase.hpp"
+#include "platform/Folder.hpp"
+#include "platform/ProfileFile.hpp"
 
 #include <algorithm>
 #include <charconv>

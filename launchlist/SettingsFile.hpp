@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SettingsLocation.hpp"
-#include "TextRules.hpp"
-#include "Texts.hpp"
+#include "launchlist/SettingsLocation.hpp"
+#include "launchlist/Texts.hpp"
+#include "platform/TextRules.hpp"
 
 #include <cstdint>
 #include <string>

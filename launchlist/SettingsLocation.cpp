@@ -1,8 +1,8 @@
-#include "SettingsLocation.hpp"
+#include "launchlist/SettingsLocation.hpp"
 
-#include "Folder.hpp"
-#include "SettingsFile.hpp"
-#include "WholeFile.hpp"
+#include "launchlist/SettingsFile.hpp"
+#include "platform/Folder.hpp"
+#include "platform/WholeFile.hpp"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextRules.hpp"
+#include "platform/TextRules.hpp"
 
 #include <functional>
 #include <optional>

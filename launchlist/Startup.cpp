@@ -1,8 +1,8 @@
-#include "Startup.hpp"
+#include "launchlist/Startup.hpp"
 
-#include "Error.hpp"
-#include "FindExecutables.hpp"
-#include "Texts.hpp"
+#include "launchlist/Error.hpp"
+#include "launchlist/FindExecutables.hpp"
+#include "launchlist/Texts.hpp"
 
 #include <algorithm>
 #include <random>

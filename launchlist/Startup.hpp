@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.hpp"
-#include "DirectoryEnumerator.hpp"
-#include "Launcher.hpp"
-#include "SettingsFile.hpp"
-#include "TextRules.hpp"
+#include "launchlist/SettingsFile.hpp"
+#include "platform/Clock.hpp"
+#include "platform/DirectoryEnumerator.hpp"
+#include "platform/Launcher.hpp"
+#include "platform/TextRules.hpp"
 
 #include <array>
 #include <cstdint>

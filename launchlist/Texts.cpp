@@ -1,6 +1,6 @@
-#include "Texts.hpp"
+#include "launchlist/Texts.hpp"
 
-#include "HostCodeset.hpp"
+#include "launchlist/HostCodeset.hpp"
 
 namespace zolt {
 

@@ -1,7 +1,7 @@
-#include "DesktopEntryFinder.hpp"
+#include "platform/DesktopEntryFinder.hpp"
 
-#include "SpawnLauncher.hpp"
-#include "UniqueFd.hpp"
+#include "platform/SpawnLauncher.hpp"
+#include "platform/UniqueFd.hpp"
 
 #include <algorithm>
 #include <cstdlib>

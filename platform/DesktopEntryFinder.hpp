@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramKind.hpp"
+#include "platform/ProgramKind.hpp"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ElfReader.hpp"
+#include "platform/ElfReader.hpp"
 
 #include <algorithm>
 #include <array>

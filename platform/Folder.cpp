@@ -1,4 +1,4 @@
-#include "Folder.hpp"
+#include "platform/Folder.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "LinuxDirectoryEnumerator.hpp"
+#include "platform/LinuxDirectoryEnumerator.hpp"
 
 #include <array>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DirectoryEnumerator.hpp"
+#include "platform/DirectoryEnumerator.hpp"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EntryCollator.hpp"
+#include "platform/EntryCollator.hpp"
 
 #include <memory>
 #include <string>

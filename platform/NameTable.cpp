@@ -1,6 +1,6 @@
-#include "NameTable.hpp"
+#include "platform/NameTable.hpp"
 
-#include "AsciiCase.hpp"
+#include "platform/AsciiCase.hpp"
 
 namespace zolt {
 

@@ -1,7 +1,7 @@
-#include "ProfileFile.hpp"
+#include "platform/ProfileFile.hpp"
 
-#include "NameTable.hpp"
-#include "WholeFile.hpp"
+#include "platform/NameTable.hpp"
+#include "platform/WholeFile.hpp"
 
 #include <algorithm>
 #include <cerrno>

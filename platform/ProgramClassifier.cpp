@@ -1,7 +1,7 @@
-#include "ProgramClassifier.hpp"
+#include "platform/ProgramClassifier.hpp"
 
-#include "ElfReader.hpp"
-#include "UniqueFd.hpp"
+#include "platform/ElfReader.hpp"
+#include "platform/UniqueFd.hpp"
 
 #include <algorithm>
 #include <array>

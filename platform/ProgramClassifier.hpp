@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesktopEntryFinder.hpp"
-#include "ProgramKind.hpp"
+#include "platform/DesktopEntryFinder.hpp"
+#include "platform/ProgramKind.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ProgramPath.hpp"
+#include "platform/ProgramPath.hpp"
 
 #include <cstdlib>
 #include <filesystem>

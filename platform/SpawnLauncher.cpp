@@ -1,4 +1,4 @@
-#include "SpawnLauncher.hpp"
+#include "platform/SpawnLauncher.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Launcher.hpp"
+#include "platform/Launcher.hpp"
 
 #include <optional>
 #include <string>

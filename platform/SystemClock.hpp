@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.hpp"
+#include "platform/Clock.hpp"
 
 namespace zolt {
 

@@ -1,4 +1,4 @@
-#include "TerminalLauncher.hpp"
+#include "platform/TerminalLauncher.hpp"
 
 #include <array>
 #include <cstdlib>

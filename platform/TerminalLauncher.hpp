@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Launcher.hpp"
-#include "ProgramClassifier.hpp"
-#include "SpawnLauncher.hpp"
+#include "platform/Launcher.hpp"
+#include "platform/ProgramClassifier.hpp"
+#include "platform/SpawnLauncher.hpp"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "WholeFile.hpp"
+#include "platform/WholeFile.hpp"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.hpp"
+#include "launchlist/Error.hpp"
 
 #include <string>
 #include <utility>

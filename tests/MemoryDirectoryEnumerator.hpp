@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AsciiCase.hpp"
-#include "DirectoryEnumerator.hpp"
-#include "LinuxDirectoryEnumerator.hpp"
+#include "platform/AsciiCase.hpp"
+#include "platform/DirectoryEnumerator.hpp"
+#include "platform/LinuxDirectoryEnumerator.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Launcher.hpp"
+#include "platform/Launcher.hpp"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "Unit1.hpp"
+#include "ui/Unit1.hpp"
 
-#include "framework/ClickPanel.hpp"
-#include "framework/Fonts.hpp"
-#include "framework/Guard.hpp"
-#include "framework/HostText.hpp"
-#include "framework/StaticLabel.hpp"
-#include "framework/WindowOwner.hpp"
+#include "ui/framework/ClickPanel.hpp"
+#include "ui/framework/Fonts.hpp"
+#include "ui/framework/Guard.hpp"
+#include "ui/framework/HostText.hpp"
+#include "ui/framework/StaticLabel.hpp"
+#include "ui/framework/WindowOwner.hpp"
 #include "ui_Unit1.h"
 
 namespace zolt {

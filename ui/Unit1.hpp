@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Startup.hpp"
-#include "Unit2.hpp"
-#include "framework/Placement.hpp"
+#include "launchlist/Startup.hpp"
+#include "ui/Unit2.hpp"
+#include "ui/framework/Placement.hpp"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,13 +1,13 @@
-#include "Unit2.hpp"
+#include "ui/Unit2.hpp"
 
-#include "Captions.hpp"
-#include "framework/Fonts.hpp"
-#include "framework/Guard.hpp"
-#include "framework/HostText.hpp"
-#include "framework/ListBox.hpp"
-#include "framework/OpenDialog.hpp"
-#include "framework/StandardDialogs.hpp"
-#include "framework/StaticLabel.hpp"
+#include "ui/Captions.hpp"
+#include "ui/framework/Fonts.hpp"
+#include "ui/framework/Guard.hpp"
+#include "ui/framework/HostText.hpp"
+#include "ui/framework/ListBox.hpp"
+#include "ui/framework/OpenDialog.hpp"
+#include "ui/framework/StandardDialogs.hpp"
+#include "ui/framework/StaticLabel.hpp"
 #include "ui_Unit2.h"
 
 #include <QCloseEvent>

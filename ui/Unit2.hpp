@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EntryCollator.hpp"
-#include "ListEditor.hpp"
-#include "SettingsFile.hpp"
-#include "TextRules.hpp"
-#include "framework/Placement.hpp"
+#include "launchlist/ListEditor.hpp"
+#include "launchlist/SettingsFile.hpp"
+#include "platform/EntryCollator.hpp"
+#include "platform/TextRules.hpp"
+#include "ui/framework/Placement.hpp"
 
 #include <QDialog>
 #include <cstdint>

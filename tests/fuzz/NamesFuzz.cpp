@@ -1,8 +1,8 @@
 // The file-name part and the settings-file name under both rule sets: no
 // crash, the name part is a tail of the entry holding no separator of its own,
 // and the settings path stays within 255 bytes.
-#include "SettingsFile.hpp"
-#include "TextRules.hpp"
+#include "launchlist/SettingsFile.hpp"
+#include "platform/TextRules.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Writing a list over any existing file, then reading it, gives the list back,
 // and the file's foreign lines survive byte for byte and in order.
 // Input: the old file, a 0xFF byte, then entries separated by 0xFE.
-#include "SettingsFile.hpp"
+#include "launchlist/SettingsFile.hpp"
 
 #include <cstdint>
 #include <cstdlib>

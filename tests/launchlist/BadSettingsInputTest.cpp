@@ -1,10 +1,10 @@
 // Damaged, hand-edited or hostile settings files: each reads as documented,
 // and a write over it keeps every foreign byte.
-#include "Error.hpp"
-#include "SettingsFile.hpp"
 #include "SettingsFixture.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
+#include "launchlist/Error.hpp"
+#include "launchlist/SettingsFile.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>

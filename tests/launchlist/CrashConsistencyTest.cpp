@@ -1,7 +1,7 @@
 // A writer killed at any moment leaves the settings file holding exactly the
 // old list or exactly the new one.
-#include "SettingsFile.hpp"
 #include "TempDir.hpp"
+#include "launchlist/SettingsFile.hpp"
 
 #include <chrono>
 #include <csignal>

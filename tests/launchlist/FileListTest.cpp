@@ -1,6 +1,6 @@
-#include "FileList.hpp"
+#include "launchlist/FileList.hpp"
 
-#include "LocaleCollator.hpp"
+#include "platform/LocaleCollator.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

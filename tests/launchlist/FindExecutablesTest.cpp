@@ -1,11 +1,11 @@
-#include "FindExecutables.hpp"
+#include "launchlist/FindExecutables.hpp"
 
-#include "Error.hpp"
-#include "LinuxDirectoryEnumerator.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
-#include "SettingsFile.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
+#include "launchlist/Error.hpp"
+#include "launchlist/SettingsFile.hpp"
+#include "platform/LinuxDirectoryEnumerator.hpp"
 
 #include <algorithm>
 #include <array>

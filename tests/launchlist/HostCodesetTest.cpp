@@ -1,8 +1,8 @@
-#include "HostCodeset.hpp"
+#include "launchlist/HostCodeset.hpp"
 
 #include "JapaneseLocales.hpp"
 #include "TestNames.hpp"
-#include "Texts.hpp"
+#include "launchlist/Texts.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,11 +1,11 @@
-#include "ListEditor.hpp"
+#include "launchlist/ListEditor.hpp"
 
-#include "Error.hpp"
 #include "ErrorMessage.hpp"
-#include "LocaleCollator.hpp"
 #include "SettingsFixture.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
+#include "launchlist/Error.hpp"
+#include "platform/LocaleCollator.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "SettingsFile.hpp"
+#include "launchlist/SettingsFile.hpp"
 
-#include "Error.hpp"
 #include "ErrorMessage.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
+#include "launchlist/Error.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "SettingsLocation.hpp"
+#include "launchlist/SettingsLocation.hpp"
 
-#include "Error.hpp"
 #include "ErrorMessage.hpp"
-#include "SettingsFile.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
+#include "launchlist/Error.hpp"
+#include "launchlist/SettingsFile.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>

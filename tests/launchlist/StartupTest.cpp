@@ -1,10 +1,10 @@
-#include "Startup.hpp"
+#include "launchlist/Startup.hpp"
 
-#include "Error.hpp"
 #include "ErrorMessage.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
 #include "RecordingLauncher.hpp"
 #include "TempDir.hpp"
+#include "launchlist/Error.hpp"
 
 #include <algorithm>
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "DesktopEntryFinder.hpp"
+#include "platform/DesktopEntryFinder.hpp"
 
 #include "TempDir.hpp"
 #include "TestNames.hpp"

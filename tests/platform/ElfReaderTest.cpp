@@ -1,8 +1,8 @@
-#include "ElfReader.hpp"
+#include "platform/ElfReader.hpp"
 
 #include "TempDir.hpp"
 #include "TestNames.hpp"
-#include "UniqueFd.hpp"
+#include "platform/UniqueFd.hpp"
 
 #include <bit>
 #include <cstdint>

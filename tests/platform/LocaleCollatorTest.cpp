@@ -1,4 +1,4 @@
-#include "LocaleCollator.hpp"
+#include "platform/LocaleCollator.hpp"
 
 #include "JapaneseLocales.hpp"
 #include "TestNames.hpp"

@@ -1,8 +1,8 @@
-#include "ProfileFile.hpp"
+#include "platform/ProfileFile.hpp"
 
-#include "AsciiCase.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
+#include "platform/AsciiCase.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>

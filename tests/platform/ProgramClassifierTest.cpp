@@ -1,4 +1,4 @@
-#include "ProgramClassifier.hpp"
+#include "platform/ProgramClassifier.hpp"
 
 #include "TempDir.hpp"
 #include "TestNames.hpp"

@@ -1,4 +1,4 @@
-#include "ProgramPath.hpp"
+#include "platform/ProgramPath.hpp"
 
 #include "TempDir.hpp"
 #include "TestNames.hpp"

@@ -1,4 +1,4 @@
-#include "SpawnLauncher.hpp"
+#include "platform/SpawnLauncher.hpp"
 
 #include "TempDir.hpp"
 #include "TestNames.hpp"

@@ -1,4 +1,4 @@
-#include "TerminalLauncher.hpp"
+#include "platform/TerminalLauncher.hpp"
 
 #include "TempDir.hpp"
 #include "TestNames.hpp"

@@ -1,4 +1,4 @@
-#include "TextRules.hpp"
+#include "platform/TextRules.hpp"
 
 #include "TestNames.hpp"
 

@@ -1,10 +1,10 @@
-#include "framework/ErrorBox.hpp"
+#include "ui/framework/ErrorBox.hpp"
 
 #include "ErrorPresenterSpy.hpp"
 #include "TestNames.hpp"
-#include "framework/Application.hpp"
-#include "framework/Guard.hpp"
-#include "framework/QtStandardDialogs.hpp"
+#include "ui/framework/Application.hpp"
+#include "ui/framework/Guard.hpp"
+#include "ui/framework/QtStandardDialogs.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>

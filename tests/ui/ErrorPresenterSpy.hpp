@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Application.hpp"
+#include "ui/framework/Application.hpp"
 
 #include <QString>
 #include <functional>

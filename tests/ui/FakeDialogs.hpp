@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/StandardDialogs.hpp"
+#include "ui/framework/StandardDialogs.hpp"
 
 #include <QString>
 #include <deque>

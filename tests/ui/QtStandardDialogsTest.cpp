@@ -1,4 +1,4 @@
-#include "framework/QtStandardDialogs.hpp"
+#include "ui/framework/QtStandardDialogs.hpp"
 
 #include "TempDir.hpp"
 

@@ -1,4 +1,4 @@
-#include "framework/Application.hpp"
+#include "ui/framework/Application.hpp"
 
 #include <gtest/gtest.h>
 

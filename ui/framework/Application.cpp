@@ -1,8 +1,8 @@
-#include "Application.hpp"
+#include "ui/framework/Application.hpp"
 
-#include "ErrorBox.hpp"
-#include "HostText.hpp"
-#include "MessageBox.hpp"
+#include "ui/framework/ErrorBox.hpp"
+#include "ui/framework/HostText.hpp"
+#include "ui/framework/MessageBox.hpp"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "ClickPanel.hpp"
+#include "ui/framework/ClickPanel.hpp"
 
 #include <QMouseEvent>
 

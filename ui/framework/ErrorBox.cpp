@@ -1,6 +1,6 @@
-#include "ErrorBox.hpp"
+#include "ui/framework/ErrorBox.hpp"
 
-#include "MessageBox.hpp"
+#include "ui/framework/MessageBox.hpp"
 
 namespace zolt::ErrorBox {
 

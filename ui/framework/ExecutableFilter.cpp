@@ -1,4 +1,4 @@
-#include "ExecutableFilter.hpp"
+#include "ui/framework/ExecutableFilter.hpp"
 
 #include <QFile>
 #include <QFileSystemModel>

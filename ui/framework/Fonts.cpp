@@ -1,4 +1,4 @@
-#include "Fonts.hpp"
+#include "ui/framework/Fonts.hpp"
 
 namespace zolt::Fonts {
 

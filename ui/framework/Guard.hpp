@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Application.hpp"
+#include "ui/framework/Application.hpp"
 
 #include <exception>
 #include <utility>

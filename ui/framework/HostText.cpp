@@ -1,6 +1,6 @@
-#include "HostText.hpp"
+#include "ui/framework/HostText.hpp"
 
-#include "HostCodeset.hpp"
+#include "launchlist/HostCodeset.hpp"
 
 #include <QFile>
 

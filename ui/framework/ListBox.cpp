@@ -1,4 +1,4 @@
-#include "ListBox.hpp"
+#include "ui/framework/ListBox.hpp"
 
 #include <QContextMenuEvent>
 #include <QMenu>

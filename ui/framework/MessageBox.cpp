@@ -1,6 +1,6 @@
-#include "MessageBox.hpp"
+#include "ui/framework/MessageBox.hpp"
 
-#include "Placement.hpp"
+#include "ui/framework/Placement.hpp"
 
 #include <QApplication>
 #include <QShowEvent>

@@ -1,6 +1,6 @@
-#include "OpenDialog.hpp"
+#include "ui/framework/OpenDialog.hpp"
 
-#include "StandardDialogs.hpp"
+#include "ui/framework/StandardDialogs.hpp"
 
 #include <QWidget>
 

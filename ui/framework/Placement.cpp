@@ -1,4 +1,4 @@
-#include "Placement.hpp"
+#include "ui/framework/Placement.hpp"
 
 #include <QCursor>
 #include <QGuiApplication>

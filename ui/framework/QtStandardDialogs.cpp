@@ -1,7 +1,7 @@
-#include "QtStandardDialogs.hpp"
+#include "ui/framework/QtStandardDialogs.hpp"
 
-#include "ExecutableFilter.hpp"
-#include "MessageBox.hpp"
+#include "ui/framework/ExecutableFilter.hpp"
+#include "ui/framework/MessageBox.hpp"
 
 #include <QFileDialog>
 #include <QFileSystemModel>

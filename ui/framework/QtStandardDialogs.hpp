@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandardDialogs.hpp"
+#include "ui/framework/StandardDialogs.hpp"
 
 #include <memory>
 

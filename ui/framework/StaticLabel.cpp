@@ -1,4 +1,4 @@
-#include "StaticLabel.hpp"
+#include "ui/framework/StaticLabel.hpp"
 
 #include <QMouseEvent>
 
