@@ -264,6 +264,8 @@ TEST_F(Form1Test, DrawsAFileNameWithMarkupAsItsBytes) {
 struct LocaleCase {
     const char* name;
     test::JapaneseLocale locale;
+    // Printed bytes would hold addresses, and ctest could not match the test.
+    friend void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Form1LocaleTest : public Form1Test, public testing::WithParamInterface<LocaleCase> {};
