@@ -21,26 +21,22 @@ fail() {
     exit 1
 }
 
+# shellcheck source=desktop.sh
+source "$(dirname "$(realpath "$0")")/desktop.sh"
+
 work=$(mktemp -d)
-xvfb_pid=""
 zolt_pid=""
 cleanup() {
     [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
     if [ -s "$work/marker.pid" ]; then
         kill "$(cat "$work/marker.pid")" 2>/dev/null || true
     fi
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    desktop_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+desktop_start_x "$work"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 mkdir -p "$work/app" "$work/bin" "$work/data-home" "$work/data-dirs"
