@@ -1,6 +1,6 @@
 #include "launchlist/Texts.hpp"
 
-#include "launchlist/HostCodeset.hpp"
+#include "platform/HostCodeset.hpp"
 
 namespace zolt {
 

@@ -7,7 +7,7 @@
 namespace zolt {
 
 // The program's own texts, as UTF-8 literals. A message is composed in the
-// host codeset (see HostCodeset.hpp): its literal parts are converted, the
+// host codeset (see platform/HostCodeset.hpp): its literal parts are converted, the
 // paths and names it quotes are host bytes already, so the window shows the
 // whole message with one conversion.
 namespace texts {

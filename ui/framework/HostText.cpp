@@ -1,6 +1,6 @@
 #include "ui/framework/HostText.hpp"
 
-#include "launchlist/HostCodeset.hpp"
+#include "platform/HostCodeset.hpp"
 
 #include <QFile>
 

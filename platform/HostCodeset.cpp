@@ -1,4 +1,4 @@
-#include "launchlist/HostCodeset.hpp"
+#include "platform/HostCodeset.hpp"
 
 #include <array>
 #include <cerrno>
