@@ -52,7 +52,11 @@ export LANG=C.UTF-8
 export XDG_RUNTIME_DIR="$work" XDG_SESSION_TYPE=wayland
 # pixman: the headless output then holds real pixels to take a screenshot of
 # (--debug offers the screenshot protocol).
-weston --backend=headless-backend.so --use-pixman --xwayland --socket=zolt-wayland \
+# No map or fade animations: a screenshot mid-animation shows a dimmed window.
+printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
+    >"$work/weston.ini"
+weston --config="$work/weston.ini" --backend=headless-backend.so --use-pixman --xwayland \
+    --socket=zolt-wayland \
     --width=1280 --height=1024 --idle-time=0 --debug --log="$work/weston.log" >/dev/null 2>&1 &
 weston_pid=$!
 display=""
@@ -95,16 +99,20 @@ done
 cmp -s <("$probe" name "$wid") <(printf '%s' "$title") ||
     fail "the main window's _NET_WM_NAME is '$("$probe" name "$wid")', not '$title'"
 # The window shows for 2.5 s: the compositor's picture first, then the X
-# side's, which fails if the window has gone meanwhile.
-screenshot "$out_dir/screen.png"
-import -window "$wid" "$work/window.png" 2>/dev/null ||
-    fail "the window closed before it was photographed (a heavily loaded machine?)"
+# side's, which fails if the window has gone meanwhile. A picture taken while
+# the compositor is still drawing the window is taken again.
 x=$(((1280 - 354) / 2)) y=$(((1024 - 93) / 2))
-convert "$out_dir/screen.png" -crop "354x93+$x+$y" +repage "$work/centre.png"
-differing=$(compare -metric AE -fuzz 5% "$work/window.png" "$work/centre.png" null: 2>&1 || true)
-differing=${differing%% *}
-[ "${differing%.*}" -le 20 ] 2>/dev/null ||
-    fail "the window is not at the centre of the output ($differing pixels differ; see $out_dir/screen.png)"
+for attempt in 1 2 3; do
+    screenshot "$out_dir/screen.png"
+    import -window "$wid" "$work/window.png" 2>/dev/null ||
+        fail "the window closed before it was photographed (a heavily loaded machine?)"
+    convert "$out_dir/screen.png" -crop "354x93+$x+$y" +repage "$work/centre.png"
+    differing=$(compare -metric AE -fuzz 5% "$work/window.png" "$work/centre.png" null: 2>&1 || true)
+    differing=${differing%% *}
+    [ "${differing%.*}" -le 20 ] 2>/dev/null && break
+    [ "$attempt" -lt 3 ] ||
+        fail "the window is not at the centre of the output ($differing pixels differ; see $out_dir/screen.png)"
+done
 
 deadline=$((SECONDS + 15))
 while kill -0 "$zolt_pid" 2>/dev/null; do

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -462,11 +463,27 @@ bool BecomeAsker(Asker asker) {
            ::setresuid(kNobody, kNobody, kNobody) == 0;
 }
 
+// Whether the asker can list path at all: a system whose "/" is closed to
+// other users (a chroot unpacked into a private folder) keeps nobody out of
+// every temporary folder.
+bool CanReach(Asker asker, const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::_Exit(BecomeAsker(asker) && ::access(path.c_str(), R_OK | X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 TEST_P(LinuxPlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to give files to other users";
     }
     const auto& [c, asker] = GetParam();
+    if (::chmod(dir.path().c_str(), 0755) != 0 || !CanReach(asker, dir.path().string())) {
+        GTEST_SKIP() << "this system keeps the asking user out of " << dir.path();
+    }
     Build(c.tree);
     const std::string root = dir.path().string() + "/";
     std::vector<std::string> expected;

@@ -72,15 +72,20 @@ for name in m1 m2; do
     chmod 755 "$root/markers/$name"
 done
 
-# The user's own config folder and list, made as the user would.
-as_user() { setpriv --reuid=$user --regid=$user --clear-groups "$@"; }
+# The user's own config folder and list, as the user would have made them.
+# Written by root and handed over: outside the fence the user may not reach
+# the work folder (a system whose "/" is closed to others keeps it out).
 write_list() { # entries...
-    as_user mkdir -p "$root/home/u/.config/zolt"
+    local folder="$root/home/u/.config/zolt"
+    mkdir -p "$folder"
     {
         printf '[ItemCount]\nCount=%s\n[Item]\n' "$#"
         local i=0 entry
         for entry in "$@"; do printf 'File%s=%s\n' "$i" "$entry"; i=$((i + 1)); done
-    } | as_user tee "$root/home/u/.config/zolt/zolt.INI" >/dev/null
+    } >"$folder/zolt.INI"
+    chown -R "$user:$user" "$root/home/u/.config"
+    chmod 700 "$root/home/u/.config" "$folder"
+    chmod 600 "$folder/zolt.INI"
 }
 user_list="$root/home/u/.config/zolt/zolt.INI"
 
