@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <grp.h>
@@ -472,8 +473,14 @@ bool CanReach(Asker asker, const std::string& path) {
         std::_Exit(BecomeAsker(asker) && ::access(path.c_str(), R_OK | X_OK) == 0 ? 0 : 1);
     }
     int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (child < 0 || waited != child) {
+        return true; // unknown: the test itself will tell
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST_P(LinuxPlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {

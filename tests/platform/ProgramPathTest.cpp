@@ -3,6 +3,7 @@
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
@@ -97,7 +98,9 @@ TEST(ProgramPathTest, ThisProcessIsTheRunningFile) {
     struct stat byPath {};
     struct stat self {};
     ASSERT_EQ(::stat(path.c_str(), &byPath), 0) << path;
-    ASSERT_EQ(::stat("/proc/self/exe", &self), 0);
+    // The name this test was started by, not /proc/self/exe: under valgrind
+    // that names the tool, while the program sees its own file.
+    ASSERT_EQ(::stat(program_invocation_name, &self), 0) << program_invocation_name;
     EXPECT_EQ(byPath.st_ino, self.st_ino);
     EXPECT_EQ(byPath.st_dev, self.st_dev);
 }
