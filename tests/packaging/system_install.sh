@@ -101,10 +101,21 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # Starts the program in the fence: $1 "proc" or "no-proc", $2 the command as the
 # user types it. Sets fence_pid.
+# The fence's mounts must not reach the rest of the system. Where "/" is a
+# mount, the new namespace makes every mount private. Inside a chroot whose "/"
+# is a plain folder that cannot be done (EINVAL); there the mounts are kept as
+# they are, which is safe only when none of them passes mounts on.
+propagation=private
+if ! mountpoint -q /; then
+    findmnt -rno PROPAGATION | grep -q shared &&
+        fail "\"/\" is no mount and some mounts are shared: the fence would leak its mounts"
+    propagation=unchanged
+fi
+
 start_fenced() {
     local proc=$1 command=$2
     # shellcheck disable=SC2016 # expanded by the inner shell
-    unshare --mount --pid --fork --kill-child --propagation private bash -c '
+    unshare --mount --pid --fork --kill-child --propagation "$propagation" bash -c '
         set -e
         r=$1 proc=$2 display=$3 command=$4
         ro_bind() { mount --bind "$1" "$r$2"; mount -o remount,bind,ro "$r$2"; }
