@@ -64,6 +64,12 @@ find "$root/opt" -type d -exec chmod 755 {} +
 chown "$user:$user" "$root/home/u"
 program=/opt/zolt/bin/zolt
 [ -x "$root$program" ] || fail "no $program in the install"
+if [ "$case_name" = no_proc ] && readelf -d "$root$program" | grep -q 'libasan'; then
+    # The sanitizer runtime reads its options and the threads it checks from
+    # /proc: a sanitizer build cannot run without it. The debug build runs this.
+    echo "SKIP: a sanitizer build cannot run without /proc"
+    exit 77
+fi
 
 # Markers: each notes its run in /out; their interpreter sits in the hidden part.
 cp "$(realpath /bin/sh)" "$root/.sys/usr/libexec/sh"
@@ -134,7 +140,11 @@ start_fenced() {
             echo "the fence holds other executables: $found" >&2
             exit 99
         fi
+        # No leak check in a sanitizer build: it needs /proc, and its
+        # suppressions of system libraries stay outside the fence. The other
+        # tests check leaks; this one checks the install.
         exec env -i HOME=/home/u DISPLAY="$display" LANG=C.UTF-8 PATH=/opt/zolt/bin \
+            ASAN_OPTIONS=detect_leaks=0 \
             /usr/sbin/chroot --userspec=65534:65534 --groups=65534 "$r" $command
     ' fence "$root" "$proc" "$DISPLAY" "$command" >"$work/zolt.log" 2>&1 &
     fence_pid=$!
