@@ -1,7 +1,15 @@
 # Shared by the end-to-end scripts (sourced): private X servers, a window
 # manager on them, and a Japanese locale that needs no root to exist.
 #
-# The caller defines fail() and calls desktop_cleanup from its EXIT trap.
+# The caller calls desktop_cleanup from its EXIT trap. A caller that is no
+# test may define its own fail() before sourcing this.
+
+if ! declare -F fail >/dev/null; then
+    fail() {
+        echo "FAIL: $*" >&2
+        exit 1
+    }
+fi
 
 desktop_pids=()
 

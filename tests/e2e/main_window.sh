@@ -52,11 +52,6 @@ properties_caption="Zolt のプロパティ"
 files_caption="実行ファイルの追加"
 information_caption="情報"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 # shellcheck source=desktop.sh
 source "$(dirname "$(realpath "$0")")/desktop.sh"
 

@@ -16,11 +16,6 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 zolt_bin=$(realpath "$1")
 xterm_bin=$(command -v xterm) || { echo "FAIL: xterm is not installed" >&2; exit 1; }
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 # shellcheck source=desktop.sh
 source "$(dirname "$(realpath "$0")")/desktop.sh"
 

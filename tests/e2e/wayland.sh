@@ -26,11 +26,6 @@ out_dir=$(realpath "$2/wayland")
 title=$3
 probe=$(realpath "$4")
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 # shellcheck source=desktop.sh
 source "$(dirname "$(realpath "$0")")/desktop.sh"
 
