@@ -45,6 +45,20 @@ std::optional<std::size_t> FileKeyIndex(std::string_view name) {
     return value;
 }
 
+// Calls visit(i, value) for each key FileI of the first Item section, in file
+// order, until it returns Stop. The scan ends with that section.
+template <typename Visit> void ScanFileKeys(const std::string& path, Visit&& visit) {
+    bool inItems = false;
+    ProfileFile::Scan(path, [&](std::string_view section, const ProfileFile::Key& key) {
+        if (!AsciiEqualIgnoringCase(section, kItemSection)) {
+            return inItems ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
+        }
+        inItems = true;
+        const auto index = FileKeyIndex(key.name);
+        return index ? visit(*index, key.value) : ProfileFile::ScanStep::Continue;
+    });
+}
+
 } // namespace
 
 SettingsFile::SettingsFile(const SettingsLocation& location) {
@@ -133,18 +147,11 @@ std::vector<SettingsFile::Run> SettingsFile::ReadRuns(std::int32_t count) const 
         return runs;
     }
     bool inOrder = true;
-    bool inItems = false;
-    ProfileFile::Scan(path_, [&](std::string_view section, const ProfileFile::Key& key) {
-        if (!AsciiEqualIgnoringCase(section, kItemSection)) {
-            // Only the first Item section counts: once past it, nothing is left.
-            return inItems ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
-        }
-        inItems = true;
-        const auto index = FileKeyIndex(key.name);
-        if (index && *index < static_cast<std::size_t>(count)) {
-            const auto first = static_cast<std::int32_t>(*index);
+    ScanFileKeys(path_, [&](std::size_t index, std::string_view value) {
+        if (index < static_cast<std::size_t>(count)) {
+            const auto first = static_cast<std::int32_t>(index);
             inOrder = inOrder && (runs.empty() || runs.back().first < first);
-            runs.push_back({first, CutTo255(key.value)});
+            runs.push_back({first, CutTo255(value)});
         }
         return ProfileFile::ScanStep::Continue;
     });
@@ -169,20 +176,14 @@ std::string SettingsFile::ReadEntry(std::int32_t index) const {
     }
     const auto wanted = static_cast<std::size_t>(index);
     std::optional<std::size_t> best;
-    bool inItems = false;
-    ProfileFile::Scan(path_, [&](std::string_view section, const ProfileFile::Key& key) {
-        if (!AsciiEqualIgnoringCase(section, kItemSection)) {
-            return inItems ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
-        }
-        inItems = true;
-        const auto found = FileKeyIndex(key.name);
+    ScanFileKeys(path_, [&](std::size_t found, std::string_view value) {
         // A repeat of the best key so far loses to the first of its name.
-        if (!found || *found > wanted || (best && *found <= *best)) {
+        if (found > wanted || (best && found <= *best)) {
             return ProfileFile::ScanStep::Continue;
         }
         best = found;
-        entry.assign(key.value.substr(0, std::min(key.value.size(), kMaxPathBytes)));
-        return *best == wanted ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
+        entry = CutTo255(value);
+        return found == wanted ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
     });
     return entry;
 }
