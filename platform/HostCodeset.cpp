@@ -4,12 +4,23 @@
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
+#include <string_view>
 
 namespace zolt {
 namespace {
 
+// The 7-bit codeset of C and POSIX cannot name a file that is not ASCII,
+// while the files on a Linux system are UTF-8 names.
+[[nodiscard]] std::string AsUsed(const char* codeset) {
+    if (codeset == nullptr || std::string_view(codeset) == "ANSI_X3.4-1968") {
+        return "UTF-8";
+    }
+    return codeset;
+}
+
 [[nodiscard]] bool IsUtf8(std::string_view codeset) {
-    return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968" || codeset.empty();
+    return codeset == "UTF-8";
 }
 
 // One conversion descriptor, closed when it goes.
@@ -94,8 +105,20 @@ std::string Convert(std::string_view text, const char* to, const char* from,
 
 std::string HostCodeset() {
     // NOLINTNEXTLINE(concurrency-mt-unsafe): read on the one thread that sets the locale
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset == nullptr ? std::string() : std::string(codeset);
+    return AsUsed(nl_langinfo(CODESET));
+}
+
+std::string LocaleCodeset(const std::string& posixName) {
+    if (posixName.empty()) {
+        return "UTF-8"; // "" would make newlocale read the environment
+    }
+    const locale_t locale = newlocale(LC_CTYPE_MASK, posixName.c_str(), locale_t{});
+    if (locale == locale_t{}) {
+        return {};
+    }
+    std::string codeset = AsUsed(nl_langinfo_l(CODESET, locale));
+    freelocale(locale);
+    return codeset;
 }
 
 std::string HostFromUtf8(std::string_view utf8) {

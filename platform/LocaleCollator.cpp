@@ -1,8 +1,8 @@
 #include "platform/LocaleCollator.hpp"
 
-#include <clocale>
+#include "platform/HostCodeset.hpp"
+
 #include <cstdlib>
-#include <langinfo.h>
 #include <stdexcept>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -29,25 +29,6 @@ void NoteAndSubstitute(const void* context, UConverterToUnicodeArgs* args, const
         *static_cast<bool*>(const_cast<void*>(context)) = true;
     }
     UCNV_TO_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, reason, err);
-}
-
-// The codeset the C library gives the locale ("ja_JP" may well be EUC-JP);
-// "" when it does not know the locale. C and POSIX count as UTF-8, as they do
-// for the rest of the program.
-std::string CodesetOf(const std::string& posixName) {
-    if (posixName.empty()) {
-        return "UTF-8"; // "" would make newlocale read the environment
-    }
-    const locale_t locale = newlocale(LC_CTYPE_MASK, posixName.c_str(), locale_t{});
-    if (locale == locale_t{}) {
-        return {};
-    }
-    std::string codeset = nl_langinfo_l(CODESET, locale);
-    freelocale(locale);
-    if (codeset == "ANSI_X3.4-1968") {
-        codeset = "UTF-8";
-    }
-    return codeset;
 }
 
 // "ja_JP.UTF-8@mod" -> {"ja_JP", "UTF-8"}: the charset from the name.
@@ -96,7 +77,7 @@ struct LocaleCollator::Icu {
 
 LocaleCollator::LocaleCollator(std::string_view localeName) : icu_(std::make_unique<Icu>()) {
     std::tie(icuLocale_, charset_) = SplitPosixName(localeName);
-    if (std::string codeset = CodesetOf(std::string(localeName)); !codeset.empty()) {
+    if (std::string codeset = LocaleCodeset(std::string(localeName)); !codeset.empty()) {
         charset_ = std::move(codeset);
     }
     icu_->converter = OpenConverter(charset_);
