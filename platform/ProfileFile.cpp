@@ -4,14 +4,11 @@
 #include "platform/WholeFile.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <deque>
-#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 #include <variant>
 #include <vector>
 
@@ -239,42 +236,16 @@ void ScanPieces(Pieces& bytes, const ProfileFile::KeyVisitor& visit) {
     });
 }
 
-class ReadOnlyFd {
-public:
-    explicit ReadOnlyFd(const std::string& path)
-        // O_NONBLOCK keeps a fifo from blocking the open; regular files ignore it.
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-    ReadOnlyFd(const ReadOnlyFd&) = delete;
-    ReadOnlyFd& operator=(const ReadOnlyFd&) = delete;
-    ~ReadOnlyFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    [[nodiscard]] bool IsRegularFile() const {
-        struct stat st {};
-        return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    }
-    [[nodiscard]] ssize_t Read(char* into, std::size_t n) const {
-        ssize_t got = 0;
-        do {
-            got = ::read(fd_, into, n);
-        } while (got < 0 && errno == EINTR);
-        return got;
-    }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 void ProfileFile::Scan(const std::string& path, const KeyVisitor& visit, std::size_t chunkBytes) {
-    const ReadOnlyFd fd(path);
-    if (!fd.IsRegularFile()) {
+    const UniqueFd fd = WholeFile::OpenForReading(path);
+    if (!fd.ok()) {
         return;
     }
-    Pieces bytes([&fd](char* into, std::size_t n) { return fd.Read(into, n); }, chunkBytes);
+    Pieces bytes(
+        [&fd](char* into, std::size_t n) { return WholeFile::ReadSome(fd.get(), into, n); },
+        chunkBytes);
     ScanPieces(bytes, visit);
 }
 

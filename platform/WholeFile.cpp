@@ -1,5 +1,7 @@
 #include "platform/WholeFile.hpp"
 
+#include "platform/UniqueFd.hpp"
+
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -11,31 +13,6 @@
 namespace zolt {
 
 namespace {
-
-// Closes a descriptor exactly once.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    [[nodiscard]] bool ok() const { return fd_ >= 0; }
-    // Closes now and reports whether the close itself succeeded (delayed
-    // write errors surface here).
-    [[nodiscard]] bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -93,7 +70,7 @@ std::string TempName(const std::string& target) {
 }
 
 bool RewriteInPlace(const std::string& target, std::string_view bytes) {
-    Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     return fd.ok() && WriteAll(fd.get(), bytes) &&
            ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd.get()) == 0 &&
            fd.Close();
@@ -101,20 +78,33 @@ bool RewriteInPlace(const std::string& target, std::string_view bytes) {
 
 } // namespace
 
-std::optional<std::string> WholeFile::Read(const std::string& path) {
+UniqueFd WholeFile::OpenForReading(const std::string& path) {
     // O_NONBLOCK keeps a fifo from blocking the open; regular files ignore it.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd.ok() && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        return UniqueFd(-1);
+    }
+    return fd;
+}
+
+ssize_t WholeFile::ReadSome(int fd, char* into, std::size_t size) {
+    ssize_t got = 0;
+    do {
+        got = ::read(fd, into, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+std::optional<std::string> WholeFile::Read(const std::string& path) {
+    const UniqueFd fd = OpenForReading(path);
+    if (!fd.ok()) {
         return std::nullopt;
     }
     std::string bytes;
     std::array<char, 65536> buf{};
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadSome(fd.get(), buf.data(), buf.size());
         if (n < 0) {
             return std::nullopt;
         }
@@ -155,7 +145,7 @@ bool WholeFile::Replace(const std::string& path, std::string_view bytes) {
             break;
         }
     }
-    Fd fd(fdNum);
+    UniqueFd fd(fdNum);
     if (!fd.ok()) {
         // The folder refuses new files; a writable existing file can still be
         // rewritten, without the all-or-nothing guarantee.
@@ -172,7 +162,7 @@ bool WholeFile::Replace(const std::string& path, std::string_view bytes) {
         ::unlink(temp.c_str());
         return false;
     }
-    Fd dir(::open(DirName(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(DirName(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.ok()) {
         // The rename is done; a failed directory sync cannot undo it.
         (void)::fsync(dir.get());

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/UniqueFd.hpp"
+
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace zolt {
 
@@ -13,6 +17,15 @@ namespace WholeFile {
 // The bytes of the regular file at path (links followed), or nothing when it
 // is missing, unreadable or not a regular file. Never blocks on a fifo.
 [[nodiscard]] std::optional<std::string> Read(const std::string& path);
+
+// The regular file at path (links followed) open for reading, or a descriptor
+// that is not ok() when the file is missing, unreadable or not a regular file.
+// Never blocks on a fifo.
+[[nodiscard]] UniqueFd OpenForReading(const std::string& path);
+
+// Up to size bytes from fd into into, going on through signals: the count
+// read, 0 at the end of the file, -1 on an error.
+[[nodiscard]] ssize_t ReadSome(int fd, char* into, std::size_t size);
 
 // Whether anything is at path (links followed; a dangling link is nothing).
 [[nodiscard]] bool Exists(const std::string& path);
