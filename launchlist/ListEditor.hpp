@@ -45,7 +45,7 @@ public:
 
     enum class AddOutcome {
         Cancelled,          // no path chosen: nothing changed
-        AlreadyRegistered,  // same bytes present: show kAlreadyRegisteredMessage; nothing changed
+        AlreadyRegistered,  // same bytes present: show AlreadyRegisteredMessage(); nothing changed
         Added,              // inserted in order, rows rebuilt
         DroppedAsDuplicate, // equal to an entry but for case: nothing added, rows rebuilt
     };

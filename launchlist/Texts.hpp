@@ -27,11 +27,6 @@ inline constexpr std::string_view kAlreadyRegistered = "そのファイルはす
 
 } // namespace texts
 
-// The message Add asks the caller to show when the chosen path is already
-// listed with exactly the same bytes (UTF-8; AlreadyRegisteredMessage() is the
-// host form).
-inline constexpr std::string_view kAlreadyRegisteredMessage = texts::kAlreadyRegistered;
-
 // Each message in the host codeset; the arguments are host bytes.
 [[nodiscard]] std::string StartedMessage(std::string_view fileName);
 [[nodiscard]] std::string IndexOutOfRangeMessage(std::int32_t index);

@@ -200,7 +200,7 @@ TEST_F(ListEditorTest, AddSameBytesAsksForTheMessageAndChangesNothing) {
     const Snapshot before = Take();
     EXPECT_EQ(e.Add("C:\\C\\Z.EXE"), ListEditor::AddOutcome::AlreadyRegistered);
     EXPECT_EQ(Take(), before);
-    EXPECT_EQ(kAlreadyRegisteredMessage, "そのファイルはすでに登録されています。");
+    EXPECT_EQ(texts::kAlreadyRegistered, "そのファイルはすでに登録されています。");
 }
 
 TEST_F(ListEditorTest, AddDifferentCaseAddsNothingButRebuilds) {
