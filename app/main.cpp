@@ -45,8 +45,11 @@ namespace {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The host's text rules, read from the locale once: every part that reads
+    // or shows host text gets this value, so none can see another charset.
+    const zolt::TextRules rules = zolt::TextRules::Host();
     const bool forcedX11 = PreferX11();
-    zolt::Application app(argc > 0 ? argv[0] : nullptr);
+    zolt::Application app(argc > 0 ? argv[0] : nullptr, rules);
     if (forcedX11) {
         // The started program inherits the environment: leave it the user's.
         qunsetenv("QT_QPA_PLATFORM");
@@ -56,18 +59,19 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(icons);
     QApplication::setWindowIcon(ProgramIcon());
 
-    const zolt::TextRules rules = zolt::TextRules::Host();
     const zolt::LinuxDirectoryEnumerator directories;
     zolt::TerminalLauncher launcher;
     const zolt::SystemClock clock;
-    const auto collator = zolt::LocaleCollator::ForUser();
+    const auto collator = zolt::LocaleCollator::ForUser(rules);
     zolt::QtStandardDialogs dialogs;
     // Chosen once: both windows read and write this file. When neither /proc
     // nor argv[0] tells where the program is, writes are refused rather than
     // made in some other folder.
     const char* argv0 = argc > 0 ? argv[0] : nullptr;
-    zolt::SettingsFile settings(zolt::SettingsLocation::Choose(
-        zolt::ProgramPath::OfThisProcess(argv0), rules, zolt::SettingsHost::System()));
+    zolt::SettingsFile settings(
+        zolt::SettingsLocation::Choose(zolt::ProgramPath::OfThisProcess(argv0), rules,
+                                       zolt::SettingsHost::System()),
+        rules);
     zolt::TForm1 Form1(
         zolt::StartupServices{
             std::move(settings),

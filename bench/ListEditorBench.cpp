@@ -33,7 +33,7 @@ struct Fixture {
     }
     test::TempDir dir;
     SettingsFile settings;
-    LocaleCollator collator{"en_US.UTF-8"};
+    LocaleCollator collator{"en_US.UTF-8", TextRules::Posix()};
 };
 
 void BM_Load(benchmark::State& state) {
@@ -54,10 +54,10 @@ BENCHMARK(BM_Load)
 // Opening the dialog on a hand-edited Count=2147483647 over one 255-byte entry.
 void BM_LoadHugeCount(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     test::WriteBytes(settings.Path(), "[ItemCount]\nCount=2147483647\n[Item]\nFile0=/" +
                                           std::string(254, 'x') + "\n");
-    const LocaleCollator collator{"en_US.UTF-8"};
+    const LocaleCollator collator{"en_US.UTF-8", TextRules::Posix()};
     for (auto _ : state) {
         ListEditor editor(settings, collator, TextRules::Posix());
         benchmark::DoNotOptimize(editor.Rows().data());

@@ -23,7 +23,7 @@ std::vector<std::string> MakeList(std::int64_t n) {
 
 void BM_ReadIni(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     settings.WriteIni(MakeList(state.range(0)));
     for (auto _ : state) {
         auto entries = settings.ReadIni(settings.ReadCount());
@@ -67,7 +67,7 @@ void RunCreate(benchmark::State& state, const SettingsFile& settings) {
 // A list of n entries as WriteIni stores it.
 void BM_StartupCreate(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     settings.WriteIni(MakeList(state.range(0)));
     RunCreate(state, settings);
     state.SetComplexityN(state.range(0));
@@ -83,7 +83,7 @@ BENCHMARK(BM_StartupCreate)
 // A hand-edited Count=2147483647 over one 255-byte entry.
 void BM_StartupCreateHugeCount(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     test::WriteBytes(settings.Path(), "[ItemCount]\nCount=" + std::to_string(INT32_MAX) +
                                           "\n[Item]\nFile0=/" + std::string(254, 'x') + "\n");
     RunCreate(state, settings);
@@ -92,7 +92,7 @@ BENCHMARK(BM_StartupCreateHugeCount)->Unit(benchmark::kMillisecond);
 
 void BM_ReadRuns(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     settings.WriteIni(MakeList(state.range(0)));
     for (auto _ : state) {
         auto runs = settings.ReadRuns(settings.ReadCount());
@@ -109,7 +109,7 @@ BENCHMARK(BM_ReadRuns)
 
 void BM_WriteIniOverExistingFile(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     const auto list = MakeList(state.range(0));
     settings.WriteIni(list);
     for (auto _ : state) {

@@ -66,7 +66,7 @@ ListEditor::AddOutcome ListEditor::Add(const std::optional<std::string>& chosenP
         return AddOutcome::AlreadyRegistered;
     }
     if (!SettingsFile::Storable(path)) {
-        throw Error(NotStorableMessage(path));
+        throw Error(NotStorableMessage(path, rules_));
     }
     const FileList::Insertion insertion = list_.Add(std::move(path));
     ListMake();

@@ -61,7 +61,8 @@ template <typename Visit> void ScanFileKeys(const std::string& path, Visit&& vis
 
 } // namespace
 
-SettingsFile::SettingsFile(const SettingsLocation& location) {
+SettingsFile::SettingsFile(const SettingsLocation& location, TextRules text)
+    : text_(std::move(text)) {
     if (location.kind == SettingsLocation::Kind::Unusable) {
         unusablePath_ = location.path;
     } else {
@@ -85,7 +86,7 @@ std::string SettingsFile::IniFileName(std::string_view executablePath, const Tex
                               (lastSeparator == std::string_view::npos || dot > lastSeparator);
     std::string path(hasExtension ? executablePath.substr(0, dot) : executablePath);
     path += ".INI";
-    return CutTo255(path);
+    return rules.CutsOwnPaths() ? CutTo255(path) : path;
 }
 
 std::int32_t SettingsFile::ParseCount(std::string_view text) {
@@ -203,11 +204,11 @@ void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
     const std::string& named = path_.empty() ? unusablePath_ : path_;
     for (const std::string& entry : list) {
         if (BreaksAValue(entry)) {
-            throw Error(WriteRefusedMessage(named));
+            throw Error(WriteRefusedMessage(named, text_));
         }
     }
     if (path_.empty() || (!folderToCreate_.empty() && !Folder::CreatePrivate(folderToCreate_))) {
-        throw Error(WriteRefusedMessage(named));
+        throw Error(WriteRefusedMessage(named, text_));
     }
     std::vector<ProfileFile::Change> changes;
     changes.reserve(list.size() + 1);
@@ -217,7 +218,7 @@ void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
         changes.push_back({std::string(kItemSection), FileKey(i), list[i]});
     }
     if (!ProfileFile::Write(path_, changes)) {
-        throw Error(WriteRefusedMessage(path_));
+        throw Error(WriteRefusedMessage(path_, text_));
     }
 }
 

@@ -20,18 +20,21 @@ namespace zolt {
 //   File(N-1)=...
 //
 // Each operation opens the file by path and releases it before returning.
+// Its error messages are in text's charset (the host's value, as the path is).
 class SettingsFile {
 public:
-    explicit SettingsFile(std::string path) : path_(std::move(path)) {}
+    SettingsFile(std::string path, TextRules text)
+        : path_(std::move(path)), text_(std::move(text)) {}
 
     // The file a location names. A UserConfig location gets its folder on the
     // first write; an Unusable one reads as no file and refuses every write
     // with the error naming its path.
-    explicit SettingsFile(const SettingsLocation& location);
+    SettingsFile(const SettingsLocation& location, TextRules text);
 
     // The settings path for an executable: its extension (from the last "."
     // with no separator after it) replaced by ".INI", or ".INI" appended when
-    // there is none; then cut to 255 bytes.
+    // there is none. Whole under the host's rules, however long; cut to 255
+    // bytes only under rules that cut the program's own paths (Windows).
     [[nodiscard]] static std::string IniFileName(std::string_view executablePath,
                                                  const TextRules& rules);
 
@@ -89,6 +92,7 @@ public:
 
 private:
     std::string path_;
+    TextRules text_;
     // The path a refused write names when path_ is empty.
     std::string unusablePath_;
     // Made private (0700), with missing parents, before the first write.

@@ -29,7 +29,7 @@ std::string Startup::Create() {
     if (listSize_ == 0) {
         // The draw over an empty list can only give 0, which the list lacks.
         chosenIndex_ = 0;
-        throw Error(IndexOutOfRangeMessage(chosenIndex_));
+        throw Error(IndexOutOfRangeMessage(chosenIndex_, services_.rules));
     }
     std::uniform_int_distribution<std::size_t> draw(0, listSize_ - 1);
     const std::size_t chosen = draw(generator);
@@ -37,7 +37,8 @@ std::string Startup::Create() {
     chosenEntry_ =
         count != 0 ? services_.settings.ReadEntry(chosenIndex_) : std::move(discovered[chosen]);
 
-    std::string message = StartedMessage(FileNamePart(chosenEntry_, services_.rules));
+    std::string message =
+        StartedMessage(FileNamePart(chosenEntry_, services_.rules), services_.rules);
     const std::string command = CutTo255(chosenEntry_);
     std::copy(command.begin(), command.end(), commandLine_.begin());
     return message;

@@ -4,25 +4,25 @@
 
 namespace zolt {
 
-std::string StartedMessage(std::string_view fileName) {
-    return std::string(fileName) + HostFromUtf8(texts::kStartedSuffix);
+std::string StartedMessage(std::string_view fileName, const TextRules& text) {
+    return std::string(fileName) + HostFromUtf8(texts::kStartedSuffix, text);
 }
 
-std::string IndexOutOfRangeMessage(std::int32_t index) {
-    return HostFromUtf8(texts::kIndexOutOfRangePrefix) + std::to_string(index) +
-           HostFromUtf8(texts::kIndexOutOfRangeSuffix);
+std::string IndexOutOfRangeMessage(std::int32_t index, const TextRules& text) {
+    return HostFromUtf8(texts::kIndexOutOfRangePrefix, text) + std::to_string(index) +
+           HostFromUtf8(texts::kIndexOutOfRangeSuffix, text);
 }
 
-std::string WriteRefusedMessage(const std::string& path) {
-    return path + HostFromUtf8(texts::kWriteRefusedSuffix);
+std::string WriteRefusedMessage(const std::string& path, const TextRules& text) {
+    return path + HostFromUtf8(texts::kWriteRefusedSuffix, text);
 }
 
-std::string NotStorableMessage(const std::string& entry) {
-    return entry + HostFromUtf8(texts::kNotStorableSuffix);
+std::string NotStorableMessage(const std::string& entry, const TextRules& text) {
+    return entry + HostFromUtf8(texts::kNotStorableSuffix, text);
 }
 
-std::string AlreadyRegisteredMessage() {
-    return HostFromUtf8(texts::kAlreadyRegistered);
+std::string AlreadyRegisteredMessage(const TextRules& text) {
+    return HostFromUtf8(texts::kAlreadyRegistered, text);
 }
 
 } // namespace zolt

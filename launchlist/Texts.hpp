@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextRules.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,9 +9,9 @@
 namespace zolt {
 
 // The program's own texts, as UTF-8 literals. A message is composed in the
-// host codeset (see platform/HostCodeset.hpp): its literal parts are converted, the
-// paths and names it quotes are host bytes already, so the window shows the
-// whole message with one conversion.
+// host charset (text.Charset()): its literal parts are converted, the paths and
+// names it quotes are host bytes already, so the window shows the whole
+// message with one conversion.
 namespace texts {
 
 // The message line: "<file name>を起動してみました。".
@@ -27,11 +29,11 @@ inline constexpr std::string_view kAlreadyRegistered = "そのファイルはす
 
 } // namespace texts
 
-// Each message in the host codeset; the arguments are host bytes.
-[[nodiscard]] std::string StartedMessage(std::string_view fileName);
-[[nodiscard]] std::string IndexOutOfRangeMessage(std::int32_t index);
-[[nodiscard]] std::string WriteRefusedMessage(const std::string& path);
-[[nodiscard]] std::string NotStorableMessage(const std::string& entry);
-[[nodiscard]] std::string AlreadyRegisteredMessage();
+// Each message in text's charset; the arguments are host bytes.
+[[nodiscard]] std::string StartedMessage(std::string_view fileName, const TextRules& text);
+[[nodiscard]] std::string IndexOutOfRangeMessage(std::int32_t index, const TextRules& text);
+[[nodiscard]] std::string WriteRefusedMessage(const std::string& path, const TextRules& text);
+[[nodiscard]] std::string NotStorableMessage(const std::string& entry, const TextRules& text);
+[[nodiscard]] std::string AlreadyRegisteredMessage(const TextRules& text);
 
 } // namespace zolt

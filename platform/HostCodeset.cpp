@@ -3,24 +3,13 @@
 #include <array>
 #include <cerrno>
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <string_view>
 
 namespace zolt {
 namespace {
 
-// The 7-bit codeset of C and POSIX cannot name a file that is not ASCII,
-// while the files on a Linux system are UTF-8 names.
-[[nodiscard]] std::string AsUsed(const char* codeset) {
-    if (codeset == nullptr || std::string_view(codeset) == "ANSI_X3.4-1968") {
-        return "UTF-8";
-    }
-    return codeset;
-}
-
-[[nodiscard]] bool IsUtf8(std::string_view codeset) {
-    return codeset == "UTF-8";
+[[nodiscard]] bool IsUtf8(std::string_view charset) {
+    return charset == "UTF-8";
 }
 
 // One conversion descriptor, closed when it goes.
@@ -103,38 +92,18 @@ std::string Convert(std::string_view text, const char* to, const char* from,
 
 } // namespace
 
-std::string HostCodeset() {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): read on the one thread that sets the locale
-    return AsUsed(nl_langinfo(CODESET));
-}
-
-std::string LocaleCodeset(const std::string& posixName) {
-    if (posixName.empty()) {
-        return "UTF-8"; // "" would make newlocale read the environment
-    }
-    const locale_t locale = newlocale(LC_CTYPE_MASK, posixName.c_str(), locale_t{});
-    if (locale == locale_t{}) {
-        return {};
-    }
-    std::string codeset = AsUsed(nl_langinfo_l(CODESET, locale));
-    freelocale(locale);
-    return codeset;
-}
-
-std::string HostFromUtf8(std::string_view utf8) {
-    const std::string codeset = HostCodeset();
-    if (IsUtf8(codeset)) {
+std::string HostFromUtf8(std::string_view utf8, const TextRules& text) {
+    if (IsUtf8(text.Charset())) {
         return std::string(utf8);
     }
-    return Convert(utf8, codeset.c_str(), "UTF-8", "?", Unit::Utf8Character);
+    return Convert(utf8, text.Charset().c_str(), "UTF-8", "?", Unit::Utf8Character);
 }
 
-std::string Utf8FromHost(std::string_view host) {
-    const std::string codeset = HostCodeset();
-    if (IsUtf8(codeset)) {
+std::string Utf8FromHost(std::string_view host, const TextRules& text) {
+    if (IsUtf8(text.Charset())) {
         return std::string(host);
     }
-    return Convert(host, "UTF-8", codeset.c_str(), "\xEF\xBF\xBD", Unit::Byte);
+    return Convert(host, "UTF-8", text.Charset().c_str(), "\xEF\xBF\xBD", Unit::Byte);
 }
 
 } // namespace zolt

@@ -1,7 +1,6 @@
 #include "platform/LocaleCollator.hpp"
 
-#include "platform/HostCodeset.hpp"
-
+#include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <unicode/coll.h>
@@ -10,6 +9,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 #include <vector>
 
 namespace zolt {
@@ -31,19 +31,28 @@ void NoteAndSubstitute(const void* context, UConverterToUnicodeArgs* args, const
     UCNV_TO_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, reason, err);
 }
 
-// "ja_JP.UTF-8@mod" -> {"ja_JP", "UTF-8"}: the charset from the name.
-std::pair<std::string, std::string> SplitPosixName(std::string_view name) {
-    const std::size_t at = name.find('@');
-    if (at != std::string_view::npos) {
-        name = name.substr(0, at);
+// "ja_JP.UTF-8@mod" -> "ja_JP"; "" for C and POSIX, ICU's root.
+std::string IcuLocaleId(std::string_view name) {
+    const std::string_view id = name.substr(0, name.find_first_of(".@"));
+    return id == "C" || id == "POSIX" ? std::string() : std::string(id);
+}
+
+// Appends c as UTF-8, whose bytes order as the code points do; 0x00 and 0x01
+// escaped as 0x01 0x01 and 0x01 0x02, which keeps that order and leaves 0x00
+// free to end the text.
+void AppendEscapedUtf8(std::string& out, UChar32 c) {
+    std::array<uint8_t, U8_MAX_LENGTH> bytes{};
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes.data(), length, c);
+    for (int32_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<char>(bytes[static_cast<std::size_t>(i)]);
+        if (byte == '\x00' || byte == '\x01') {
+            out += '\x01';
+            out += static_cast<char>(byte + 1);
+        } else {
+            out += byte;
+        }
     }
-    const std::size_t dot = name.find('.');
-    std::string_view id = name.substr(0, dot);
-    std::string_view charset = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-    if (id == "C" || id == "POSIX") {
-        id = "";
-    }
-    return {std::string(id), std::string(charset)};
 }
 
 ConverterPtr OpenConverter(std::string& charset) {
@@ -73,13 +82,11 @@ struct LocaleCollator::Icu {
     bool substituted = false;
     std::u16string decoded;
     std::u16string folded;
+    std::string codePoints;
 };
 
-LocaleCollator::LocaleCollator(std::string_view localeName) : icu_(std::make_unique<Icu>()) {
-    std::tie(icuLocale_, charset_) = SplitPosixName(localeName);
-    if (std::string codeset = LocaleCodeset(std::string(localeName)); !codeset.empty()) {
-        charset_ = std::move(codeset);
-    }
+LocaleCollator::LocaleCollator(std::string_view localeName, const TextRules& text)
+    : icuLocale_(IcuLocaleId(localeName)), charset_(text.Charset()), icu_(std::make_unique<Icu>()) {
     icu_->converter = OpenConverter(charset_);
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(icu_->converter.get(), NoteAndSubstitute, &icu_->substituted, nullptr,
@@ -96,7 +103,10 @@ LocaleCollator::LocaleCollator(std::string_view localeName) : icu_(std::make_uni
     if (!icu_->collator || U_FAILURE(status)) {
         throw std::runtime_error("ICU has no collation data");
     }
-    icu_->collator->setAttribute(UCOL_STRENGTH, UCOL_IDENTICAL, status);
+    // Not identical strength: its last level compares the canonical
+    // decompositions, which would merge "é" with "e" and a combining accent.
+    // The code points of the folded text break the ties instead.
+    icu_->collator->setAttribute(UCOL_STRENGTH, UCOL_QUATERNARY, status);
 
     const std::string_view language = std::string_view(locale.getLanguage());
     if (language == "tr" || language == "az") {
@@ -106,11 +116,12 @@ LocaleCollator::LocaleCollator(std::string_view localeName) : icu_(std::make_uni
 
 LocaleCollator::~LocaleCollator() = default;
 
-std::unique_ptr<LocaleCollator> LocaleCollator::ForUser() {
+std::unique_ptr<LocaleCollator> LocaleCollator::ForUser(const TextRules& text) {
     // Read once, on the one thread, before anything could change the environment.
     return std::make_unique<LocaleCollator>(
         // NOLINTNEXTLINE(concurrency-mt-unsafe)
-        ChooseLocaleName(std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG")));
+        ChooseLocaleName(std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG")),
+        text);
 }
 
 std::string LocaleCollator::ChooseLocaleName(const char* lcAll, const char* lcCollate,
@@ -147,10 +158,12 @@ std::string LocaleCollator::SortKey(std::string_view entry) const {
 
     // Simple case folding keeps the length and never joins or splits letters.
     icu.folded.clear();
+    icu.codePoints.clear();
     for (int32_t i = 0; i < length;) {
         UChar32 c = 0;
         U16_NEXT(icu.decoded.data(), i, length, c);
         c = u_foldCase(c, icu.foldOptions);
+        AppendEscapedUtf8(icu.codePoints, c);
         if (U_IS_BMP(c)) {
             icu.folded.push_back(static_cast<char16_t>(c));
         } else {
@@ -159,8 +172,9 @@ std::string LocaleCollator::SortKey(std::string_view entry) const {
         }
     }
 
-    // ICU keys end in their only zero byte, so a key followed by more bytes
-    // still sorts as the key alone would against any other key.
+    // ICU keys end in their only zero byte, so what follows orders only keys
+    // that ICU finds equal: the folded code points (no zero byte in them),
+    // then, for an entry with undecodable bytes, a zero and its bytes.
     std::string key(icu.folded.size() * 4 + 16, '\0');
     const auto text = icu.folded.data();
     const auto textLength = static_cast<int32_t>(icu.folded.size());
@@ -172,8 +186,9 @@ std::string LocaleCollator::SortKey(std::string_view entry) const {
                                              reinterpret_cast<uint8_t*>(key.data()), keyLength);
     }
     key.resize(static_cast<std::size_t>(keyLength));
+    key += icu.codePoints;
     if (icu.substituted) {
-        key += '\x01';
+        key += '\0';
         key.append(entry);
     }
     return key;

@@ -43,7 +43,7 @@ void TForm1::setVisible(bool visible) {
 }
 
 void TForm1::FormCreate() {
-    ui_->Label1->setText(FromHost(startup_.Create()));
+    ui_->Label1->setText(FromHost(startup_.Create(), form2Services_.rules));
 }
 
 void TForm1::FormShow() {

@@ -66,7 +66,7 @@ void TForm2::Refresh() {
     }
     const ListEditor& e = *editor_;
     RefreshRows();
-    ui_->Edit1->setText(FromHost(e.PathBox()));
+    ui_->Edit1->setText(FromHost(e.PathBox(), services_.rules));
     ui_->Button2->setEnabled(e.DeleteEnabled());
     ui_->Delete1->setEnabled(e.DeleteEnabled());
     ui_->RadioButton1->setChecked(e.Mode() == ListEditor::DisplayMode::FileName);
@@ -102,7 +102,7 @@ void TForm2::RefreshRows() {
         QStringList texts;
         texts.reserve(static_cast<qsizetype>(editor_->Rows().size()));
         for (const std::string& row : editor_->Rows()) {
-            texts.push_back(FromHost(row));
+            texts.push_back(FromHost(row, services_.rules));
         }
         ui_->ListBox1->clear();
         ui_->ListBox1->addItems(texts);
@@ -134,8 +134,9 @@ void TForm2::Button1Click() {
             chosen = PathBytes(OpenDialog1->FileName);
         }
         if (e.Add(chosen) == ListEditor::AddOutcome::AlreadyRegistered) {
-            services_.dialogs.Information(this, captions::kInformation.toString(),
-                                          FromHost(AlreadyRegisteredMessage()));
+            services_.dialogs.Information(
+                this, captions::kInformation.toString(),
+                FromHost(AlreadyRegisteredMessage(services_.rules), services_.rules));
         }
     });
 }

@@ -1,6 +1,7 @@
 // The file-name part and the settings-file name under both rule sets: no
 // crash, the name part is a tail of the entry holding no separator of its own,
-// and the settings path stays within 255 bytes.
+// and the settings path keeps the program's folder: cut to 255 bytes only
+// under the Windows rules, whole and ending in ".INI" under the host's.
 #include "launchlist/SettingsFile.hpp"
 #include "platform/TextRules.hpp"
 
@@ -21,8 +22,10 @@ void Check(std::string_view path, const zolt::TextRules& rules) {
         std::abort();
     }
     const std::string ini = zolt::SettingsFile::IniFileName(path, rules);
-    if (ini.size() > zolt::kMaxPathBytes ||
-        (path.size() + 4 <= zolt::kMaxPathBytes && !ini.ends_with(".INI"))) {
+    const bool fits = path.size() + 4 <= zolt::kMaxPathBytes;
+    if ((rules.CutsOwnPaths() && ini.size() > zolt::kMaxPathBytes) ||
+        ((fits || !rules.CutsOwnPaths()) && !ini.ends_with(".INI")) ||
+        (!rules.CutsOwnPaths() && !ini.starts_with(path.substr(0, path.size() - name.size())))) {
         std::abort();
     }
 }

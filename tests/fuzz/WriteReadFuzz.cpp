@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(original.data(), static_cast<std::streamsize>(original.size()));
     }
-    const zolt::SettingsFile settings(path);
+    const zolt::SettingsFile settings(path, zolt::TextRules::Posix());
     settings.WriteIni(list);
     if (settings.ReadCount() != static_cast<std::int32_t>(list.size()) ||
         settings.ReadIni(settings.ReadCount()) != list) {

@@ -58,7 +58,7 @@ TEST_P(BadSettingsInputTest, ReadsAsDocumentedAndAWriteKeepsForeignBytes) {
     test::TempDir dir;
     const std::string path = dir / "zolt.INI";
     test::WriteBytes(path, c.content);
-    const SettingsFile settings(path);
+    const SettingsFile settings(path, TextRules::Posix());
 
     EXPECT_EQ(settings.ReadCount(), c.count);
     const auto entries = settings.ReadIni(c.count);
@@ -70,7 +70,7 @@ TEST_P(BadSettingsInputTest, ReadsAsDocumentedAndAWriteKeepsForeignBytes) {
     // Rewriting the same list changes nothing a reader sees, and loses nothing.
     settings.WriteIni(entries);
     const std::string after = test::ReadBytes(path);
-    EXPECT_EQ(SettingsFile(path).ReadIni(c.count), entries);
+    EXPECT_EQ(SettingsFile(path, TextRules::Posix()).ReadIni(c.count), entries);
     std::size_t cursor = 0;
     for (const std::string& line : ForeignLines(c.content)) {
         cursor = after.find(line, cursor);
@@ -114,7 +114,7 @@ TEST(BadSettingsPathTest, AFolderReadsEmptyAndRefusesWrites) {
     const std::string path = dir / "zolt.INI";
     std::filesystem::create_directory(path);
     test::WriteBytes(dir / "zolt.INI/keep", "x");
-    const SettingsFile settings(path);
+    const SettingsFile settings(path, TextRules::Posix());
     EXPECT_EQ(settings.ReadCount(), 0);
     EXPECT_THROW(settings.WriteIni({"/a"}), Error);
     EXPECT_EQ(test::ReadBytes(dir / "zolt.INI/keep"), "x");
@@ -123,11 +123,12 @@ TEST(BadSettingsPathTest, AFolderReadsEmptyAndRefusesWrites) {
 TEST(BadSettingsPathTest, ADanglingLinkReadsEmptyAndAWriteCreatesItsTarget) {
     test::TempDir dir;
     std::filesystem::create_symlink("real.INI", dir.path() / "zolt.INI");
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     EXPECT_EQ(settings.ReadCount(), 0);
     settings.WriteIni({"/a"});
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "zolt.INI"));
-    EXPECT_EQ(SettingsFile(dir / "real.INI").ReadIni(1), std::vector<std::string>{"/a"});
+    EXPECT_EQ(SettingsFile(dir / "real.INI", TextRules::Posix()).ReadIni(1),
+              std::vector<std::string>{"/a"});
 }
 
 } // namespace

@@ -25,7 +25,7 @@ std::vector<std::string> MakeList(std::size_t n, char tag) {
 
 TEST(CrashConsistencyTest, KilledWritersNeverLeaveAMixedOrBrokenFile) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     const auto a = MakeList(10'000, 'a');
     const auto b = MakeList(10'000, 'b');
     const auto start = std::chrono::steady_clock::now();

@@ -12,7 +12,7 @@ using testing::ElementsAre;
 
 class FileListTest : public testing::Test {
 protected:
-    LocaleCollator collator{"en_US.UTF-8"};
+    LocaleCollator collator{"en_US.UTF-8", TextRules::Posix()};
     FileList list{collator};
 };
 

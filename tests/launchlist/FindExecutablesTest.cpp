@@ -313,7 +313,7 @@ TEST_F(LinuxDiscoveryTest, LeavesOutNamesTheSettingsFileCannotHold) {
     // Why: stored, the name with the blank would come back as its neighbour,
     // which would then be started in its place; a line break makes the whole
     // first-run write fail, so no list would ever be stored.
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     settings.WriteIni({Root() + "apps/trailing blank "});
     EXPECT_EQ(settings.ReadEntry(0), Root() + "apps/trailing blank");
     EXPECT_THROW(settings.WriteIni({Root() + "apps/line\nbreak"}), Error);

@@ -3,8 +3,10 @@
 #include "ErrorMessage.hpp"
 #include "SettingsFixture.hpp"
 #include "TempDir.hpp"
+#include "TestLocales.hpp"
 #include "TestNames.hpp"
 #include "launchlist/Error.hpp"
+#include "platform/HostCodeset.hpp"
 #include "platform/LocaleCollator.hpp"
 
 #include <gmock/gmock.h>
@@ -36,7 +38,7 @@ class ListEditorTest : public testing::Test {
 protected:
     ListEditor& Load(const std::vector<std::string>& entries) {
         test::WriteBytes(path, test::IniWith(entries, test::LineEnd::CrLf));
-        editor.emplace(SettingsFile(path), collator, TextRules::Windows932());
+        editor.emplace(SettingsFile(path, rules), collator, rules);
         return *editor;
     }
     Snapshot Take() const {
@@ -49,9 +51,15 @@ protected:
                 editor->LastRowChange().revision};
     }
 
+    // Messages are composed in the rules' code page 932: as the window shows them.
+    [[nodiscard]] std::string Shown(const std::string& host) const {
+        return Utf8FromHost(host, rules);
+    }
+
+    const TextRules rules = TextRules::Windows932();
     test::TempDir dir;
     std::string path = dir / "ZOLT.INI";
-    LocaleCollator collator{"en_US.UTF-8"};
+    LocaleCollator collator{"en_US.UTF-8", rules};
     std::optional<ListEditor> editor;
 };
 
@@ -81,12 +89,10 @@ TEST_F(ListEditorTest, EqualButForCaseLoadsAsTheFirstRead) {
 }
 
 TEST_F(ListEditorTest, LoadWithoutFileOrWithMissingKeys) {
-    EXPECT_TRUE(ListEditor(SettingsFile(dir / "none.INI"), collator, TextRules::Windows932())
-                    .Rows()
-                    .empty());
+    EXPECT_TRUE(ListEditor(SettingsFile(dir / "none.INI", rules), collator, rules).Rows().empty());
     // File1 is missing: it repeats File0, which then collapses.
     test::WriteBytes(path, "[ItemCount]\nCount=3\n[Item]\nFile0=C:\\B.EXE\nFile2=C:\\A.EXE\n");
-    const ListEditor e(SettingsFile(path), collator, TextRules::Windows932());
+    const ListEditor e(SettingsFile(path, rules), collator, rules);
     EXPECT_THAT(e.List().Entries(), ElementsAre("C:\\A.EXE", "C:\\B.EXE"));
 }
 
@@ -240,7 +246,7 @@ TEST_F(ListEditorTest, AddRefusesAPathTheFileCouldNotGiveBack) {
         ListEditor& e = Load(kFive);
         e.RowClick(3);
         const Snapshot before = Take();
-        EXPECT_EQ(test::ErrorMessage([&] { (void)e.Add(path); }),
+        EXPECT_EQ(Shown(test::ErrorMessage([&] { (void)e.Add(path); })),
                   path + " は登録できません。改行か前後の空白を含むパスは保存できません");
         EXPECT_EQ(Take(), before);
     }
@@ -334,7 +340,7 @@ TEST_F(ListEditorTest, RefusedOkRaisesAndLeavesEverythingAsItWas) {
     const Snapshot before = Take();
     const std::string original = test::ReadBytes(path);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    EXPECT_EQ(test::ErrorMessage([&] { e.OK(); }), path + " に書き込めません");
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { e.OK(); })), path + " に書き込めません");
     EXPECT_EQ(Take(), before);
     EXPECT_EQ(test::ReadBytes(path), original);
 
@@ -342,7 +348,7 @@ TEST_F(ListEditorTest, RefusedOkRaisesAndLeavesEverythingAsItWas) {
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     e.OK();
     EXPECT_TRUE(e.Closed());
-    EXPECT_EQ(SettingsFile(path).ReadCount(), 6);
+    EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 6);
 }
 
 TEST_F(ListEditorTest, CancelWritesNothing) {
@@ -352,6 +358,33 @@ TEST_F(ListEditorTest, CancelWritesNothing) {
     e.Cancel();
     EXPECT_TRUE(e.Closed());
     EXPECT_EQ(test::ReadBytes(path), original);
+}
+
+// "é" as one code point and as "e" with a combining accent name two files on
+// Linux: in each UTF-8 locale a user is likely to have, the dialog keeps both
+// and OK stores both, while a twin that differs in case alone still merges.
+TEST(ListEditorSpellingTest, OkKeepsBothSpellingsOfACanonicallyEquivalentName) {
+    const test::GeneratedLocales installed;
+    const std::string composed = "/opt/caf\u00E9";
+    const std::string decomposed = "/opt/cafe\u0301";
+    for (const char* locale : test::kUserLocales) {
+        SCOPED_TRACE(locale);
+        test::TempDir dir;
+        const std::string path = dir / "zolt.INI";
+        test::WriteBytes(path, test::IniWith({composed, "/opt/CAF\u00C9"}));
+        const TextRules text = TextRules::ForLocale(locale);
+        const LocaleCollator collator(locale, text);
+        ListEditor e(SettingsFile(path, text), collator, text);
+        ASSERT_THAT(e.List().Entries(), ElementsAre(composed));
+
+        EXPECT_EQ(e.Add(decomposed), ListEditor::AddOutcome::Added);
+        EXPECT_EQ(e.Add("/opt/CAFE\u0301"), ListEditor::AddOutcome::DroppedAsDuplicate);
+        e.OK();
+        // Sorted alike by the locale, then by code point: "e" before "é".
+        EXPECT_EQ(test::ReadBytes(path), test::IniWith({decomposed, composed}));
+        EXPECT_THAT(ListEditor(SettingsFile(path, text), collator, text).List().Entries(),
+                    ElementsAre(decomposed, composed));
+    }
 }
 
 } // namespace

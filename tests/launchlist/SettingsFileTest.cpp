@@ -5,6 +5,7 @@
 #include "TestNames.hpp"
 #include "launchlist/Error.hpp"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -49,9 +50,52 @@ INSTANTIATE_TEST_SUITE_P(
                                 false}),
     test::CaseName{});
 
-TEST(IniFileNameTest, CutsTo255Bytes) {
-    const std::string longPath = "/" + std::string(300, 'a');
-    EXPECT_EQ(SettingsFile::IniFileName(longPath, TextRules::Posix()), longPath.substr(0, 255));
+// Windows kept the name in a 255-byte buffer; on Linux a cut name would be
+// another file, in another folder.
+TEST(IniFileNameTest, OnlyTheWindowsRulesCutTo255Bytes) {
+    const std::string windowsPath = "C:\\" + std::string(300, 'a') + ".EXE";
+    EXPECT_EQ(SettingsFile::IniFileName(windowsPath, TextRules::Windows932()),
+              windowsPath.substr(0, 255));
+    const std::string folder = "/tmp/x/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+    EXPECT_EQ(SettingsFile::IniFileName(folder + "/zolt", TextRules::Posix()),
+              folder + "/zolt.INI");
+    EXPECT_EQ(SettingsFile::IniFileName(folder + "/zolt.bin", TextRules::Posix()),
+              folder + "/zolt.INI");
+}
+
+// A copy of the program at a path longer than 255 bytes keeps its list in the
+// file beside it, and writes nowhere else.
+TEST(IniFileNameTest, AProgramAtALongPathUsesTheFileBesideIt) {
+    test::TempDir dir;
+    const std::string outer = dir / std::string(120, 'a');
+    const std::string folder = outer + "/" + std::string(120, 'b');
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chmod(outer.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const std::string program = folder + "/zolt";
+    ASSERT_GT(program.size(), 255U);
+    test::WriteBytes(program, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    const std::string beside = folder + "/zolt.INI";
+    test::WriteBytes(beside, "[ItemCount]\nCount=1\n[Item]\nFile0=/opt/x\n");
+    ASSERT_EQ(::chmod(beside.c_str(), 0644), 0);
+
+    const TextRules rules = TextRules::Posix();
+    const SettingsLocation location =
+        SettingsLocation::Choose(program, rules, SettingsHost::System());
+    EXPECT_EQ(location.kind, SettingsLocation::Kind::BesideProgram);
+    EXPECT_EQ(location.path, beside);
+    const SettingsFile settings(location, rules);
+    EXPECT_THAT(settings.ReadIni(settings.ReadCount()), ElementsAre("/opt/x"));
+
+    settings.WriteIni({"/opt/x", "/opt/y"});
+    EXPECT_EQ(test::ReadBytes(beside),
+              "[ItemCount]\nCount=2\n[Item]\nFile0=/opt/x\nFile1=/opt/y\n");
+    std::vector<std::string> besideTheFolder;
+    for (const auto& entry : std::filesystem::directory_iterator(outer)) {
+        besideTheFolder.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(besideTheFolder, ElementsAre(std::string(120, 'b')));
 }
 
 TEST(ParseCountTest, ReadsDecimalAndHexadecimal) {
@@ -77,7 +121,7 @@ class SettingsFileTest : public testing::Test {
 protected:
     test::TempDir dir;
     std::string path = dir / "zolt.INI";
-    SettingsFile settings{path};
+    SettingsFile settings{path, TextRules::Posix()};
 };
 
 TEST_F(SettingsFileTest, MissingFileReadsCountZeroAndNoEntries) {
@@ -199,7 +243,7 @@ protected:
 // the last.
 TEST_P(SettingsRunsTest, RunsEntriesAndListAgree) {
     const RunsCase& c = GetParam();
-    const SettingsFile settings(dir / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     test::WriteBytes(settings.Path(), "[ItemCount]\nCount=9\n[Item]\n" + c.items);
     EXPECT_EQ(settings.ReadRuns(c.count), c.expected);
 

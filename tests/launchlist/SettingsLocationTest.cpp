@@ -196,8 +196,10 @@ TEST(SettingsFileAtLocationTest, FirstWriteMakesThePrivateFolderWithItsParents) 
     const std::string home = dir / "home";
     std::filesystem::create_directory(home);
     ::chmod(home.c_str(), 0755);
-    const SettingsFile settings(SettingsLocation::Choose(
-        "/usr/bin/zolt", TextRules::Posix(), FakeSystem{{{"HOME", home}}, {}, {}}.Host()));
+    const SettingsFile settings(
+        SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(),
+                                 FakeSystem{{{"HOME", home}}, {}, {}}.Host()),
+        TextRules::Posix());
 
     EXPECT_EQ(settings.ReadCount(), 0);
     settings.WriteIni({"/opt/a", "/opt/b"});
@@ -217,7 +219,8 @@ TEST(SettingsFileAtLocationTest, ExistingFolderIsUsedAsItIs) {
     ::chmod((config + "/zolt").c_str(), 0750);
     const SettingsFile settings(
         SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(),
-                                 FakeSystem{{{"XDG_CONFIG_HOME", config}}, {}, {}}.Host()));
+                                 FakeSystem{{{"XDG_CONFIG_HOME", config}}, {}, {}}.Host()),
+        TextRules::Posix());
 
     settings.WriteIni({"/opt/a"});
 
@@ -231,11 +234,13 @@ TEST(SettingsFileAtLocationTest, FolderThatCannotBeMadeNamesTheFileInTheError) {
     // A file where a folder should be: refused for root as well.
     const std::string blocker = dir / "home";
     test::WriteBytes(blocker, "not a folder");
-    const SettingsFile settings(SettingsLocation::Choose(
-        "/usr/bin/zolt", TextRules::Posix(), FakeSystem{{{"HOME", blocker}}, {}, {}}.Host()));
+    const SettingsFile settings(
+        SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(),
+                                 FakeSystem{{{"HOME", blocker}}, {}, {}}.Host()),
+        TextRules::Posix());
 
     EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/opt/a"}); }),
-              WriteRefusedMessage(blocker + "/.config/zolt/zolt.INI"));
+              WriteRefusedMessage(blocker + "/.config/zolt/zolt.INI", TextRules::Posix()));
     EXPECT_EQ(test::ReadBytes(blocker), "not a folder");
 }
 
@@ -248,12 +253,13 @@ TEST(SettingsFileAtLocationTest, UnusableLocationNeitherReadsNorWritesTheCurrent
         test::WriteBytes(dir / ".INI", bytes);
         const InFolder inDir(dir.path());
         const SettingsFile settings(
-            SettingsLocation::Choose(program, TextRules::Posix(), FakeSystem{}.Host()));
+            SettingsLocation::Choose(program, TextRules::Posix(), FakeSystem{}.Host()),
+            TextRules::Posix());
 
         EXPECT_EQ(settings.ReadCount(), 0);
         EXPECT_EQ(settings.ReadIni(1), std::vector<std::string>{""});
         EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/opt/b"}); }),
-                  WriteRefusedMessage("zolt.INI"));
+                  WriteRefusedMessage("zolt.INI", TextRules::Posix()));
         EXPECT_EQ(test::ReadBytes(dir / "zolt.INI"), bytes);
         EXPECT_EQ(test::ReadBytes(dir / ".INI"), bytes);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -266,11 +272,12 @@ TEST(SettingsFileAtLocationTest, NoHomeRefusesTheWriteNamingTheDefaultPlace) {
     test::TempDir dir;
     const InFolder inDir(dir.path());
     const SettingsFile settings(
-        SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(), FakeSystem{}.Host()));
+        SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(), FakeSystem{}.Host()),
+        TextRules::Posix());
 
     EXPECT_EQ(settings.ReadCount(), 0);
     EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/opt/a"}); }),
-              WriteRefusedMessage("~/.config/zolt/zolt.INI"));
+              WriteRefusedMessage("~/.config/zolt/zolt.INI", TextRules::Posix()));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing is made in the current folder";
 }
 

@@ -5,6 +5,7 @@
 #include "RecordingLauncher.hpp"
 #include "TempDir.hpp"
 #include "launchlist/Error.hpp"
+#include "platform/HostCodeset.hpp"
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -33,14 +34,19 @@ const std::string kListError = "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超
 class StartupTest : public testing::Test {
 protected:
     [[nodiscard]] Startup MakeStartup() {
-        return Startup(StartupServices{SettingsFile(path), "C:\\", TextRules::Windows932(), tree,
-                                       launcher, clock});
+        return Startup(
+            StartupServices{SettingsFile(path, rules), "C:\\", rules, tree, launcher, clock});
+    }
+    // Messages are composed in the rules' code page 932: as the window shows them.
+    [[nodiscard]] std::string Shown(const std::string& host) const {
+        return Utf8FromHost(host, rules);
     }
     void Settings(const std::string& text) { test::WriteBytes(path, text); }
     [[nodiscard]] static bool AllZero(const std::array<char, 256>& line) {
         return std::all_of(line.begin(), line.end(), [](char c) { return c == '\0'; });
     }
 
+    const TextRules rules = TextRules::Windows932();
     test::TempDir dir;
     std::string path = dir / "zolt.INI";
     test::MemoryDirectoryEnumerator tree;
@@ -53,7 +59,7 @@ TEST_F(StartupTest, OneEntryIsAlwaysDrawnAndStartedUnquoted) {
     for (const std::uint32_t now : {0u, 1u, 43'200'000u, 86'399'999u}) {
         clock.now = now;
         Startup startup = MakeStartup();
-        EXPECT_EQ(startup.Create(), "Y.EXEを起動してみました。");
+        EXPECT_EQ(Shown(startup.Create()), "Y.EXEを起動してみました。");
         EXPECT_EQ(startup.ChosenIndex(), 0);
         EXPECT_STREQ(startup.CommandLine().data(), "C:\\PROGRAM FILES\\X\\Y.EXE");
         startup.Show();
@@ -168,13 +174,12 @@ TEST_F(StartupTest, FirstRunDiscoversStoresAndDraws) {
 
     const std::vector<std::string> discovered{"C:\\APPS\\EDIT.EXE", "C:\\APPS\\..\\BOOT.EXE",
                                               "C:\\GAMES\\SOL.EXE", "C:\\GAMES\\..\\BOOT.EXE"};
-    const SettingsFile stored(path);
+    const SettingsFile stored(path, rules);
     EXPECT_EQ(stored.ReadIni(stored.ReadCount()), discovered);
     EXPECT_EQ(startup.ListSize(), discovered.size());
     const std::string& chosen = startup.ChosenEntry();
     EXPECT_EQ(chosen, discovered.at(static_cast<std::size_t>(startup.ChosenIndex())));
-    EXPECT_EQ(message,
-              std::string(FileNamePart(chosen, TextRules::Windows932())) + "を起動してみました。");
+    EXPECT_EQ(Shown(message), std::string(FileNamePart(chosen, rules)) + "を起動してみました。");
     startup.Show();
     EXPECT_THAT(launcher.started, ElementsAre(chosen));
     EXPECT_EQ(tree.Closed(), tree.Opened());
@@ -183,15 +188,15 @@ TEST_F(StartupTest, FirstRunDiscoversStoresAndDraws) {
 TEST_F(StartupTest, MissingSettingsFileIsAFirstRun) {
     tree.Add("C:\\APPS\\EDIT.EXE");
     Startup startup = MakeStartup();
-    EXPECT_EQ(startup.Create(), "EDIT.EXEを起動してみました。");
-    EXPECT_EQ(SettingsFile(path).ReadCount(), 1);
+    EXPECT_EQ(Shown(startup.Create()), "EDIT.EXEを起動してみました。");
+    EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 1);
 }
 
 TEST_F(StartupTest, NegativeCountReadsAndDiscoversNothing) {
     tree.Add("C:\\APPS\\EDIT.EXE");
     Settings("[ItemCount]\nCount=-3\n[Item]\nFile0=C:\\A.EXE\n");
     Startup startup = MakeStartup();
-    EXPECT_EQ(test::ErrorMessage([&] { (void)startup.Create(); }), kListError);
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { (void)startup.Create(); })), kListError);
     EXPECT_EQ(startup.ListSize(), 0u);
     EXPECT_EQ(tree.Opened(), 0);
     EXPECT_TRUE(AllZero(startup.CommandLine()));
@@ -203,8 +208,8 @@ TEST_F(StartupTest, NegativeCountReadsAndDiscoversNothing) {
 TEST_F(StartupTest, DiscoveryThatFindsNothingStoresAnEmptyListThenRaisesTheListError) {
     Settings("[ItemCount]\nCount=0\n");
     Startup startup = MakeStartup();
-    EXPECT_EQ(test::ErrorMessage([&] { (void)startup.Create(); }), kListError);
-    EXPECT_EQ(SettingsFile(path).ReadCount(), 0);
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { (void)startup.Create(); })), kListError);
+    EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 0);
     startup.Show();
     EXPECT_THAT(launcher.started, IsEmpty());
 }
@@ -214,13 +219,14 @@ TEST_F(StartupTest, RefusedWriteAfterDiscoveryStopsBeforeTheDraw) {
     Settings("[ItemCount]\nCount=0\n");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0); // read-only even for root
     Startup startup = MakeStartup();
-    EXPECT_EQ(test::ErrorMessage([&] { (void)startup.Create(); }), path + " に書き込めません");
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { (void)startup.Create(); })),
+              path + " に書き込めません");
     EXPECT_EQ(clock.reads, 0);
     EXPECT_TRUE(AllZero(startup.CommandLine()));
     startup.Show();
     EXPECT_THAT(launcher.started, IsEmpty());
     // The next start finds the count still 0 and discovers again.
-    EXPECT_EQ(SettingsFile(path).ReadCount(), 0);
+    EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 0);
 }
 
 TEST_F(StartupTest, LongDiscoveredEntryNamesFromAllBytesAndStartsTheFirst255) {
@@ -231,7 +237,7 @@ TEST_F(StartupTest, LongDiscoveredEntryNamesFromAllBytesAndStartsTheFirst255) {
     ASSERT_LT(folder.size(), 255u);
     tree.Add(entry);
     Startup startup = MakeStartup();
-    EXPECT_EQ(startup.Create(), name + "を起動してみました。");
+    EXPECT_EQ(Shown(startup.Create()), name + "を起動してみました。");
     EXPECT_EQ(std::string(startup.CommandLine().data()), entry.substr(0, 255));
     EXPECT_EQ(startup.CommandLine()[255], '\0');
     startup.Show();

@@ -1,6 +1,6 @@
 #include "platform/HostCodeset.hpp"
 
-#include "JapaneseLocales.hpp"
+#include "TestLocales.hpp"
 #include "TestNames.hpp"
 #include "launchlist/Texts.hpp"
 
@@ -27,24 +27,27 @@ class HostCodesetTest : public testing::TestWithParam<CodesetCase> {};
 
 TEST_P(HostCodesetTest, ConvertsLiteralsToTheLocaleCodesetAndBack) {
     const CodesetCase& c = GetParam();
-    const test::ScopedLocale locale(c.locale.name);
-    ASSERT_TRUE(locale.Active()) << c.locale.name;
-    EXPECT_EQ(HostCodeset(), c.locale.codeset);
+    const test::GeneratedLocales installed;
+    const TextRules text = TextRules::ForLocale(c.locale.name);
+    ASSERT_EQ(text.Charset(), c.locale.codeset);
 
-    EXPECT_EQ(HostFromUtf8("アイ"), c.katakana);
-    EXPECT_EQ(HostFromUtf8("ﾘ"), c.halfWidth);
-    EXPECT_EQ(HostFromUtf8("/opt/x"), "/opt/x");
-    EXPECT_EQ(Utf8FromHost(c.katakana + "/" + c.halfWidth), "アイ/ﾘ");
+    EXPECT_EQ(HostFromUtf8("アイ", text), c.katakana);
+    EXPECT_EQ(HostFromUtf8("ﾘ", text), c.halfWidth);
+    EXPECT_EQ(HostFromUtf8("/opt/x", text), "/opt/x");
+    EXPECT_EQ(Utf8FromHost(c.katakana + "/" + c.halfWidth, text), "アイ/ﾘ");
 
     // Nothing is dropped silently: a byte it cannot decode shows as U+FFFD,
     // with what follows still read.
-    EXPECT_EQ(Utf8FromHost(c.invalid + "a"), c.invalidShown + "a");
+    EXPECT_EQ(Utf8FromHost(c.invalid + "a", text), c.invalidShown + "a");
 
     // Messages: host bytes of the path, then the literal in the same codeset.
-    EXPECT_EQ(Utf8FromHost(StartedMessage(c.katakana)), "アイを起動してみました。");
-    EXPECT_EQ(Utf8FromHost(IndexOutOfRangeMessage(0)), "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)");
-    EXPECT_EQ(Utf8FromHost(WriteRefusedMessage("/" + c.katakana)), "/アイ に書き込めません");
-    EXPECT_EQ(Utf8FromHost(AlreadyRegisteredMessage()), "そのファイルはすでに登録されています。");
+    EXPECT_EQ(Utf8FromHost(StartedMessage(c.katakana, text), text), "アイを起動してみました。");
+    EXPECT_EQ(Utf8FromHost(IndexOutOfRangeMessage(0, text), text),
+              "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)");
+    EXPECT_EQ(Utf8FromHost(WriteRefusedMessage("/" + c.katakana, text), text),
+              "/アイ に書き込めません");
+    EXPECT_EQ(Utf8FromHost(AlreadyRegisteredMessage(text), text),
+              "そのファイルはすでに登録されています。");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,22 +60,30 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 TEST(HostCodesetTest, ACharacterTheCodesetLacksBecomesAQuestionMark) {
-    const test::ScopedLocale locale(test::kShiftJis.name);
-    ASSERT_TRUE(locale.Active());
+    const test::GeneratedLocales installed;
+    const TextRules text = TextRules::ForLocale(test::kShiftJis.name);
+    ASSERT_EQ(text.Charset(), test::kShiftJis.codeset);
     EXPECT_EQ(HostFromUtf8("a\xF0\x9F\x98\x80"
-                           "b"),
+                           "b",
+                           text),
               "a?b"); // an emoji
 }
 
 // The C locale's 7-bit codeset cannot hold a file name that is not ASCII, so
 // it counts as UTF-8: every byte passes as it is, invalid ones too.
 TEST(HostCodesetTest, TheCLocaleLeavesEveryByteAsItIs) {
-    const test::ScopedLocale locale("C");
-    ASSERT_TRUE(locale.Active());
+    const TextRules text = TextRules::ForLocale("C");
     const std::string bytes = "/opt/\xFF\x83\x41アイ";
-    EXPECT_EQ(HostFromUtf8(bytes), bytes);
-    EXPECT_EQ(Utf8FromHost(bytes), bytes);
-    EXPECT_EQ(StartedMessage("x"), "xを起動してみました。");
+    EXPECT_EQ(HostFromUtf8(bytes, text), bytes);
+    EXPECT_EQ(Utf8FromHost(bytes, text), bytes);
+    EXPECT_EQ(StartedMessage("x", text), "xを起動してみました。");
+}
+
+// The Windows rules speak code page 932, whatever the host's locale.
+TEST(HostCodesetTest, TheWindowsRulesConvertInCodePage932) {
+    const TextRules text = TextRules::Windows932();
+    EXPECT_EQ(HostFromUtf8("アイ", text), "\x83\x41\x83\x43");
+    EXPECT_EQ(Utf8FromHost("C:\\\x95\x5C", text), "C:\\表");
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "ErrorPresenterSpy.hpp"
 #include "FakeDialogs.hpp"
-#include "JapaneseLocales.hpp"
 #include "LayoutCase.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
 #include "RecordingLauncher.hpp"
 #include "TempDir.hpp"
+#include "TestLocales.hpp"
 #include "TestNames.hpp"
 #include "launchlist/Startup.hpp"
 #include "platform/HostCodeset.hpp"
@@ -67,20 +67,30 @@ protected:
     void WriteSettings(const std::string& text) { test::WriteBytes(settingsPath_, text); }
 
     std::unique_ptr<TForm1> MakeForm() {
-        auto form = std::make_unique<TForm1>(
-            StartupServices{SettingsFile(settingsPath_), dir_.path().string(), TextRules::Host(),
-                            directories_, launcher_, clock_},
-            collator_, dialogs_);
+        auto form = std::make_unique<TForm1>(StartupServices{SettingsFile(settingsPath_, rules_),
+                                                             dir_.path().string(), rules_,
+                                                             directories_, launcher_, clock_},
+                                             *collator_, dialogs_);
         launcher_.window = form.get();
         return form;
     }
+    // The host's text value of a start under locale: the windows, the
+    // collator and the error box all get it.
+    void UseLocale(const char* locale) {
+        rules_ = TextRules::ForLocale(locale);
+        collator_ = std::make_unique<LocaleCollator>(locale, rules_);
+        Application::Instance()->SetText(rules_);
+    }
+    void TearDown() override { Application::Instance()->SetText(TextRules::Posix()); }
 
     test::TempDir dir_;
     std::string settingsPath_ = dir_ / "zolt.INI";
     test::MemoryDirectoryEnumerator directories_; // empty: a discovery finds nothing
     WindowWatchingLauncher launcher_;
     FixedClock clock_;
-    LocaleCollator collator_{"en_US.UTF-8"};
+    TextRules rules_ = TextRules::Posix();
+    std::unique_ptr<LocaleCollator> collator_ =
+        std::make_unique<LocaleCollator>("en_US.UTF-8", rules_);
     test::FakeDialogs dialogs_;
 };
 
@@ -271,13 +281,15 @@ struct LocaleCase {
 class Form1LocaleTest : public Form1Test, public testing::WithParamInterface<LocaleCase> {};
 
 // Paths come in the locale's codeset and the program's texts are joined to
-// them: the whole line must read right under each Japanese codeset.
+// them: the whole line must read right under each Japanese codeset. The value
+// built for the locale decides alone: the process locale stays as it was.
 TEST_P(Form1LocaleTest, ShowsTheMessageLineAndTheErrorsInTheLocaleCodeset) {
-    const test::ScopedLocale locale(GetParam().locale.name);
-    ASSERT_TRUE(locale.Active()) << GetParam().locale.name;
-    const std::string program = HostFromUtf8("表示ﾃｽﾄ"); // 表 ends in "\\" in Shift-JIS
-    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/" + HostFromUtf8("ツール") + "/" +
-                  program + "\n");
+    const test::GeneratedLocales installed;
+    UseLocale(GetParam().locale.name);
+    ASSERT_EQ(rules_.Charset(), GetParam().locale.codeset);
+    const std::string program = HostFromUtf8("表示ﾃｽﾄ", rules_); // 表 ends in "\\" in Shift-JIS
+    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/" + HostFromUtf8("ツール", rules_) +
+                  "/" + program + "\n");
     {
         test::ErrorPresenterSpy errors;
         const auto form = MakeForm();
@@ -286,7 +298,7 @@ TEST_P(Form1LocaleTest, ShowsTheMessageLineAndTheErrorsInTheLocaleCodeset) {
         form->Timer1->stop();
 
         WindowOwner<TForm2> dialog(
-            Form2Services{SettingsFile(settingsPath_), TextRules::Host(), collator_, dialogs_});
+            Form2Services{SettingsFile(settingsPath_, rules_), rules_, *collator_, dialogs_});
         ASSERT_EQ(dialog->Components().ListBox1->count(), 1);
         EXPECT_EQ(dialog->Components().ListBox1->item(0)->text(), QStringLiteral("表示ﾃｽﾄ"));
     }
@@ -300,7 +312,7 @@ TEST_P(Form1LocaleTest, ShowsTheMessageLineAndTheErrorsInTheLocaleCodeset) {
     }
     {
         // A first run whose list cannot be stored: the folder is missing.
-        settingsPath_ = dir_ / (HostFromUtf8("無い") + "/zolt.INI");
+        settingsPath_ = dir_ / (HostFromUtf8("無い", rules_) + "/zolt.INI");
         test::ErrorPresenterSpy errors;
         const auto form = MakeForm();
         ASSERT_EQ(errors.shown.size(), 1U);

@@ -41,7 +41,7 @@ class Form2Test : public testing::Test {
 protected:
     TForm2& Open(const std::vector<std::string>& entries) {
         WriteSettings(test::IniWith(entries));
-        form_.emplace(Form2Services{SettingsFile(path_), TextRules::Host(), collator_, dialogs_});
+        form_.emplace(Form2Services{SettingsFile(path_, rules_), rules_, collator_, dialogs_});
         TForm2& form = *form_->get();
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -78,7 +78,8 @@ protected:
     test::TempDir dir_;
     std::string path_ = dir_ / "zolt.INI";
     std::string written_;
-    LocaleCollator collator_{"en_US.UTF-8"};
+    const TextRules rules_ = TextRules::Posix();
+    LocaleCollator collator_{"en_US.UTF-8", rules_};
     test::FakeDialogs dialogs_;
     test::ErrorPresenterSpy errors_;
     std::optional<WindowOwner<TForm2>> form_;

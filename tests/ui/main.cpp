@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
-    zolt::Application app(argv[0]);
+    zolt::Application app(argv[0], zolt::TextRules::Posix());
     app.SetTitle(QStringLiteral(ZOLT_TITLE));
     return RUN_ALL_TESTS();
 }

@@ -14,11 +14,11 @@
 namespace zolt {
 namespace {
 
-QString MessageOf(const std::exception_ptr& error) {
+QString MessageOf(const std::exception_ptr& error, const TextRules& text) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return FromHost(e.what());
+        return FromHost(e.what(), text);
     } catch (...) {
         return QStringLiteral("Unexpected exception");
     }
@@ -38,8 +38,8 @@ char** ProgramNameOnly(char* programName) {
 
 } // namespace
 
-Application::Application(char* programName)
-    : QApplication(argumentCount, ProgramNameOnly(programName)) {
+Application::Application(char* programName, TextRules text)
+    : QApplication(argumentCount, ProgramNameOnly(programName)), text_(std::move(text)) {
     LoadQtTranslations(QLocale());
 }
 
@@ -92,13 +92,17 @@ bool Application::LoadQtTranslations(const QLocale& locale) {
     return true;
 }
 
+void Application::SetText(TextRules text) {
+    text_ = std::move(text);
+}
+
 void Application::SetErrorPresenter(ErrorPresenter presenter) {
     presenter_ = std::move(presenter);
 }
 
 void Application::ShowException(const std::exception_ptr& error) noexcept {
     try {
-        const QString text = ErrorBox::Text(MessageOf(error));
+        const QString text = ErrorBox::Text(MessageOf(error, text_));
         if (presenter_) {
             presenter_(Title(), text);
         } else {

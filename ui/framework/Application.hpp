@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextRules.hpp"
+
 #include <QApplication>
 #include <QString>
 #include <QTranslator>
@@ -22,8 +24,9 @@ public:
 
     // Only the program name reaches Qt: the program reads no arguments, and
     // Qt's own (-platform, -reverse, -style ...) must not change it either.
-    // Loads Qt's translations for the user's locale.
-    explicit Application(char* programName);
+    // Loads Qt's translations for the user's locale. Error messages are host
+    // text in text's charset (the value built once at start).
+    Application(char* programName, TextRules text);
 
     // The title: the caption of error boxes and the name the desktop's task
     // list shows for the program. No window caption carries it.
@@ -39,6 +42,9 @@ public:
     // language, from the translations installed with Qt, replacing the ones
     // loaded before. False, with Qt's English left, when there are none.
     bool LoadQtTranslations(const QLocale& locale);
+
+    // Replaces the host's text value (tests that switch the locale).
+    void SetText(TextRules text);
 
     // Replaces the error box (tests); an empty presenter restores the box.
     void SetErrorPresenter(ErrorPresenter presenter);
@@ -56,6 +62,7 @@ public:
 
 private:
     QString title_;
+    TextRules text_;
     std::unique_ptr<QTranslator> qtTranslator_;
     ErrorPresenter presenter_;
 };

@@ -6,8 +6,8 @@
 
 namespace zolt {
 
-QString FromHost(std::string_view bytes) {
-    const std::string utf8 = Utf8FromHost(bytes);
+QString FromHost(std::string_view bytes, const TextRules& text) {
+    const std::string utf8 = Utf8FromHost(bytes, text);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
