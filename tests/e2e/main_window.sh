@@ -23,6 +23,8 @@
 # it shows; the main window stays above it until it closes.
 # CASE "arguments": "-platform offscreen" on the command line does not reach the
 # toolkit: the window still shows on X.
+# CASE "longpath": the program sits at a path over 255 bytes; the list beside it
+# is used (its marker runs), and a list at that path cut to 255 bytes is not.
 #
 # DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
 # with openbox); otherwise it starts a private Xvfb and openbox. DESKTOP bare
@@ -93,6 +95,7 @@ esac
 
 # The program and its list, in a folder of their own.
 app="$work/app"
+[ "$case_name" = longpath ] && app="$work/$(printf 'a%.0s' {1..120})/$(printf 'b%.0s' {1..120})"
 mkdir -p "$app"
 cp "$zolt_bin" "$app/zolt"
 if [ "$case_name" = stacking ]; then
@@ -124,6 +127,19 @@ if [ "$case_name" = dialog ]; then
     printf '[ItemCount]\nCount=5\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\nFile3=%s\nFile4=%s\n' \
         "$app/zeta.sh" "$app/alpha.sh" "$app/ALPHA.sh" "$app/marker.sh" "$app/zeta.sh" \
         >"$app/zolt.INI"
+fi
+if [ "$case_name" = longpath ]; then
+    # An entry keeps 255 bytes: the marker sits at a short path.
+    cp "$app/marker.sh" "$work/marker.sh"
+    printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/marker.sh" >"$app/zolt.INI"
+    # Where a name cut to 255 bytes points: a list there names another marker,
+    # so reading it starts nothing unknown either.
+    cut=${app}/zolt.INI
+    cut=${cut:0:255}
+    [ -d "$(dirname "$cut")" ] || fail "the cut name $cut lies in no folder"
+    printf '#!/bin/sh\necho ran >"%s"\n' "$work/decoy.ran" >"$work/decoy.sh"
+    chmod +x "$work/decoy.sh"
+    printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/decoy.sh" >"$cut"
 fi
 settings_before=$(cat "$app/zolt.INI")
 
@@ -410,6 +426,14 @@ stacking)
     [ "$checks" -gt 0 ] || fail "the main window closed before the started program's window showed"
     wait_for_exit 8
     echo "the main window stayed above the started program's window ($checks checks)"
+    ;;
+longpath)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    wait_for_exit 8
+    [ ! -e "$work/decoy.ran" ] || fail "the list at the cut name $cut was used"
+    [ -f "$work/marker.ran" ] || fail "the marker listed beside the program did not run"
+    [ "$(cat "$app/zolt.INI")" = "$settings_before" ] || fail "the list beside the program changed"
+    echo "program at a $((${#app} + 5))-byte path: its own list was used"
     ;;
 arguments)
     wid=$(wait_for_window is_main_window) || fail "with -platform offscreen no window showed on X"
