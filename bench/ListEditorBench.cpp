@@ -28,7 +28,7 @@ std::vector<std::string> MakeEntries(std::int64_t n) {
 }
 
 struct Fixture {
-    explicit Fixture(std::int64_t n) : settings(dir / "zolt.INI") {
+    explicit Fixture(std::int64_t n) : settings(dir / "zolt.INI", TextRules::Posix()) {
         settings.WriteIni(MakeEntries(n));
     }
     test::TempDir dir;
