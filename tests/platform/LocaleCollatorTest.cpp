@@ -4,10 +4,8 @@
 #include "TestNames.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <string_view>
 #include <vector>
 
 namespace zolt {
@@ -103,48 +101,39 @@ const PairCase kPairs[] = {
     {"trailingBlank", "/a", "/a ", false},
 };
 
-struct PairInLocale {
-    PairCase pair;
+struct UserLocaleCase {
+    const char* name;
     const char* locale;
-    std::string name; // "nfcAndNfd_en_US_UTF_8"
 
-    friend void PrintTo(const PairInLocale& c, std::ostream* os) { *os << c.name; }
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const UserLocaleCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::vector<PairInLocale> EveryPairInEveryUserLocale() {
-    std::vector<PairInLocale> cases;
-    for (const char* locale : test::kUserLocales) {
-        for (const PairCase& pair : kPairs) {
-            std::string name = std::string(pair.name) + "_";
-            for (const char c : std::string_view(locale)) {
-                name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-            }
-            cases.push_back({pair, locale, std::move(name)});
-        }
-    }
-    return cases;
-}
-
 // Only a difference of case merges two names, in every locale a user is
-// likely to have: each other difference names another file on Linux.
-class CollatorPairTest : public testing::TestWithParam<PairInLocale> {};
+// likely to have: each other difference names another file on Linux. One test
+// per locale runs the whole table of pairs.
+class CollatorPairTest : public testing::TestWithParam<UserLocaleCase> {};
 
 TEST_P(CollatorPairTest, MergesOnlyADifferenceOfCase) {
-    const PairCase& c = GetParam().pair;
     const char* locale = GetParam().locale;
     // A start under the locale: both built from the environment, as at start.
     const test::GeneratedLocales installed;
     const test::ScopedVariable all("LC_ALL", locale);
     const TextRules text = TextRules::Host();
     ASSERT_EQ(text.Charset(), "UTF-8") << locale;
-    const auto user = LocaleCollator::ForUser(text);
-    const LocaleCollator& collator = *user;
-    EXPECT_EQ(collator.Compare(c.a, c.b) == 0, c.merge);
-    EXPECT_EQ(collator.Compare(c.b, c.a) == 0, c.merge);
-    EXPECT_EQ(collator.Compare(c.a, c.b), -collator.Compare(c.b, c.a));
+    const auto collator = LocaleCollator::ForUser(text);
+    for (const PairCase& c : kPairs) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(collator->Compare(c.a, c.b) == 0, c.merge);
+        EXPECT_EQ(collator->Compare(c.b, c.a) == 0, c.merge);
+        EXPECT_EQ(collator->Compare(c.a, c.b), -collator->Compare(c.b, c.a));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CollatorPairTest, testing::ValuesIn(EveryPairInEveryUserLocale()),
+INSTANTIATE_TEST_SUITE_P(UserLocales, CollatorPairTest,
+                         testing::Values(UserLocaleCase{"japaneseUtf8", "ja_JP.UTF-8"},
+                                         UserLocaleCase{"englishUtf8", "en_US.UTF-8"},
+                                         UserLocaleCase{"cUtf8", "C.UTF-8"}),
                          test::CaseName{});
 
 struct EqualityCase {
