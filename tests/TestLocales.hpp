@@ -45,7 +45,7 @@ private:
 };
 
 // Makes the generated locales visible to the C library for a scope (it reads
-// LOCPATH at every setlocale and newlocale, and then looks nowhere else).
+// LOCPATH at every setlocale and newlocale).
 class GeneratedLocales {
 public:
     GeneratedLocales() : path_("LOCPATH", ZOLT_TEST_LOCALES) {}
