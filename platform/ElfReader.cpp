@@ -89,6 +89,9 @@ public:
         if (!Fits(size_, offset, size)) {
             return false;
         }
+        if (size == 0) {
+            return true; // out may be an empty buffer's null pointer
+        }
         if (fd_ < 0) {
             std::memcpy(out, bytes_.data() + offset, size);
             return true;
