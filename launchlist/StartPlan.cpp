@@ -220,6 +220,9 @@ bool StartPlan::IsSafeHelperPath(const std::string& path, const StartFacts& fact
                                   (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '/' ||
                                   c == '-';
                        });
+    // Every terminal program runs through the helper, so one that someone
+    // else could have planted or changed would run with the user's rights:
+    // the whole-path trust test of collected programs belongs with this one.
     return plain && facts.Program(path).executable;
 }
 
