@@ -59,5 +59,5 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     ::execv(words.front().c_str(), args.data());
     const int error = errno;
-    return Fail("cannot start " + words.front() + ": " + std::strerror(error));
+    return Fail("cannot start \"" + words.front() + "\": " + std::strerror(error));
 }

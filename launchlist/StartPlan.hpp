@@ -2,6 +2,7 @@
 
 #include "platform/StartFacts.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -129,7 +129,7 @@ TEST(ExecHelperTest, KeepsTheMessageShownUntilEnter) {
     const auto [status, text] = helper.Finish();
     ::close(input[1]);
     EXPECT_EQ(status, 127);
-    EXPECT_NE(text.find("cannot start /nonexistent/zolt-program"), std::string::npos) << text;
+    EXPECT_NE(text.find("cannot start \"/nonexistent/zolt-program\""), std::string::npos) << text;
 }
 
 } // namespace
