@@ -1,10 +1,11 @@
+#include "launchlist/PlannedLauncher.hpp"
 #include "launchlist/SettingsFile.hpp"
 #include "launchlist/Startup.hpp"
 #include "platform/LinuxDirectoryEnumerator.hpp"
 #include "platform/LocaleCollator.hpp"
 #include "platform/ProgramPath.hpp"
 #include "platform/SystemClock.hpp"
-#include "platform/TerminalLauncher.hpp"
+#include "platform/SystemStartFacts.hpp"
 #include "platform/TextRules.hpp"
 #include "ui/Unit1.hpp"
 #include "ui/framework/Application.hpp"
@@ -60,7 +61,6 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ProgramIcon());
 
     const zolt::LinuxDirectoryEnumerator directories;
-    zolt::TerminalLauncher launcher;
     const zolt::SystemClock clock;
     const auto collator = zolt::LocaleCollator::ForUser(rules);
     zolt::QtStandardDialogs dialogs;
@@ -68,10 +68,10 @@ int main(int argc, char** argv) {
     // nor argv[0] tells where the program is, writes are refused rather than
     // made in some other folder.
     const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    const std::string programPath = zolt::ProgramPath::OfThisProcess(argv0);
     zolt::SettingsFile settings(
-        zolt::SettingsLocation::Choose(zolt::ProgramPath::OfThisProcess(argv0), rules,
-                                       zolt::SettingsHost::System()),
-        rules);
+        zolt::SettingsLocation::Choose(programPath, rules, zolt::SettingsHost::System()), rules);
+    zolt::PlannedLauncher launcher(zolt::SystemStartFacts::FromEnvironment(programPath));
     zolt::TForm1 Form1(
         zolt::StartupServices{
             std::move(settings),

@@ -1,9 +1,10 @@
-// The cost the terminal check adds to each start: resolving the entry,
-// reading the program's ELF header and dynamic section, and searching the
-// desktop entries.
+// The cost that planning adds to each start: resolving the entry, reading
+// the program's ELF header and dynamic section, searching the desktop
+// entries, finding the terminal and the helper, and encoding the command.
 #include "TempDir.hpp"
+#include "launchlist/StartPlan.hpp"
 #include "platform/ElfReader.hpp"
-#include "platform/TerminalLauncher.hpp"
+#include "platform/SystemStartFacts.hpp"
 #include "platform/UniqueFd.hpp"
 
 #include <benchmark/benchmark.h>
@@ -37,24 +38,27 @@ void BM_PlanScript(benchmark::State& state) {
     const zolt::test::TempDir dir;
     WriteEntries(dir / "applications", static_cast<int>(state.range(0)));
     std::filesystem::create_directories(dir / "bin");
-    for (const char* name : {"bin/marker", "bin/x-terminal-emulator"}) {
+    for (const char* name : {"bin/marker", "bin/x-terminal-emulator", "bin/zolt-exec"}) {
         zolt::test::WriteBytes(dir / name, "#!/bin/sh\n");
         ::chmod((dir / name).c_str(), 0755);
     }
-    const zolt::TerminalLauncher launcher(
-        zolt::ProgramClassifier(zolt::DesktopEntryFinder({dir / "applications"})));
-    const std::string path = dir / "bin";
+    const zolt::SystemStartFacts facts(
+        dir / "bin", zolt::DesktopEntryFinder({dir / "applications"}), dir / "bin/marker");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(launcher.Plan("marker one two", path.c_str()));
+        const auto command = zolt::StartPlan::Plan("marker one two", facts);
+        if (command.argv.size() != 7) {
+            state.SkipWithError("the plan gave no terminal form");
+        }
+        benchmark::DoNotOptimize(command);
     }
 }
 BENCHMARK(BM_PlanScript)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
-// This machine's own desktop entries and a real program.
+// This machine's own PATH, desktop entries and terminal, and a real program.
 void BM_PlanSystemProgram(benchmark::State& state) {
-    const zolt::TerminalLauncher launcher;
+    const auto facts = zolt::SystemStartFacts::FromEnvironment("/proc/self/exe");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(launcher.Plan("/bin/true", "/usr/bin:/bin"));
+        benchmark::DoNotOptimize(zolt::StartPlan::Plan("/bin/true", *facts));
     }
 }
 BENCHMARK(BM_PlanSystemProgram)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,6 @@
 #include "platform/DesktopEntryFinder.hpp"
 
-#include "platform/SpawnLauncher.hpp"
+#include "platform/PathSearch.hpp"
 #include "platform/UniqueFd.hpp"
 
 #include <algorithm>
@@ -45,12 +45,12 @@ std::string_view BaseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The [Desktop Entry] group's lines: the format puts that group first, and
-// the groups after it (actions) have Exec keys of their own that do not count.
-// The file is read into buffer, which is kept from file to file; one read
-// takes a file of ordinary size, and a short read of a regular file is its end.
-// The folder listing said it is a regular file, so it is not asked again.
-std::optional<std::string_view> ReadGroup(int dirFd, const char* name, std::vector<char>& buffer) {
+// The bytes of a desktop entry file, read into buffer, which is kept from
+// file to file; one read takes a file of ordinary size, and a short read of a
+// regular file is its end. The folder listing said it is a regular file, so it
+// is not asked again.
+std::optional<std::string_view> ReadEntryFile(int dirFd, const char* name,
+                                              std::vector<char>& buffer) {
     const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
         return std::nullopt;
@@ -67,7 +67,12 @@ std::optional<std::string_view> ReadGroup(int dirFd, const char* name, std::vect
         }
         buffer.resize(std::min(buffer.size() * 2, kMaxGroupBytes));
     }
-    const std::string_view text(buffer.data(), done);
+    return std::string_view(buffer.data(), done);
+}
+
+// The [Desktop Entry] group's lines: the format puts that group first, and
+// the groups after it (actions) have Exec keys of their own that do not count.
+std::optional<std::string_view> EntryGroup(std::string_view text) {
     const std::string_view header = "[Desktop Entry]";
     std::size_t start = 0;
     while ((start = text.find(header, start)) != std::string_view::npos && start != 0 &&
@@ -118,7 +123,7 @@ public:
     Search(const struct stat& program, std::set<std::string, std::less<>> names, const char* path)
         : program_(program), names_(std::move(names)), path_(path) {}
 
-    std::optional<ProgramKind> Folder(const std::string& folder, const std::string& idPrefix,
+    std::optional<TerminalKey> Folder(const std::string& folder, const std::string& idPrefix,
                                       int depth) {
         const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
         if (!dir) {
@@ -153,7 +158,8 @@ public:
             if (!seen_.insert(idPrefix + item->d_name).second) {
                 continue; // hidden by an entry of the same ID met earlier
             }
-            const auto group = ReadGroup(::dirfd(dir.get()), item->d_name, buffer_);
+            const auto text = ReadEntryFile(::dirfd(dir.get()), item->d_name, buffer_);
+            const auto group = text ? EntryGroup(*text) : std::nullopt;
             if (!group) {
                 continue;
             }
@@ -165,7 +171,7 @@ public:
             if (type && *type != "Application") {
                 continue;
             }
-            return IsTrue(Value(*group, "Terminal")) ? ProgramKind::Terminal : ProgramKind::Window;
+            return IsTrue(Value(*group, "Terminal")) ? TerminalKey::True : TerminalKey::False;
         }
         return std::nullopt;
     }
@@ -181,7 +187,7 @@ private:
         if (word.front() == '/') {
             file = word;
         } else if (word.find('/') == std::string::npos) {
-            file = SpawnLauncher::FindOnPath(word, path_);
+            file = PathSearch::FindProgram(word, path_);
         }
         struct stat st {};
         return file && ::stat(file->c_str(), &st) == 0 && st.st_dev == program_.st_dev &&
@@ -225,7 +231,7 @@ std::vector<std::string> DesktopEntryFinder::ApplicationFolders(const char* data
     return folders;
 }
 
-std::optional<ProgramKind> DesktopEntryFinder::Find(const std::string& program,
+std::optional<TerminalKey> DesktopEntryFinder::Find(const std::string& program,
                                                     const char* path) const {
     struct stat st {};
     if (::stat(program.c_str(), &st) != 0) {
@@ -245,6 +251,20 @@ std::optional<ProgramKind> DesktopEntryFinder::Find(const std::string& program,
         }
     }
     return std::nullopt;
+}
+
+std::optional<DesktopEntryFinder::Entry> DesktopEntryFinder::Parse(std::string_view bytes) {
+    const auto group = EntryGroup(bytes);
+    if (!group) {
+        return std::nullopt;
+    }
+    const auto type = Value(*group, "Type");
+    return Entry{
+        ExecProgram(std::string(Value(*group, "Exec").value_or(""))),
+        !type || *type == "Application",
+        IsTrue(Value(*group, "Hidden")),
+        IsTrue(Value(*group, "Terminal")) ? TerminalKey::True : TerminalKey::False,
+    };
 }
 
 std::string DesktopEntryFinder::ExecProgram(const std::string& exec) {

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "platform/ProgramKind.hpp"
-
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolt {
+
+// What the Terminal key of a desktop entry says: True for "true" (or "1"),
+// False for any other value or none.
+enum class TerminalKey { True, False };
 
 // Looks through the desktop entries (*.desktop, subfolders included) of the
 // applications folders for one whose Exec key names a given program, and
@@ -27,15 +30,30 @@ public:
     [[nodiscard]] static std::vector<std::string>
     ApplicationFolders(const char* dataHome, const char* dataDirs, const char* home);
 
-    // Terminal or Window as the first entry whose Exec names program says
-    // (Terminal=true; a missing or other value means Window); nullopt when no
-    // entry names it. An Exec names program when its first word is an absolute
-    // path, or a bare name found on path (SpawnLauncher::FindOnPath), that
-    // is the same file as program.
-    [[nodiscard]] std::optional<ProgramKind> Find(const std::string& program,
+    // What the Terminal key says in the first entry whose Exec names program;
+    // nullopt when no entry names it. An Exec names program when its first
+    // word is an absolute path, or a bare name found on path
+    // (PathSearch::FindProgram), that is the same file as program.
+    [[nodiscard]] std::optional<TerminalKey> Find(const std::string& program,
                                                   const char* path) const;
 
     [[nodiscard]] const std::vector<std::string>& Folders() const { return folders_; }
+
+    // The keys of one entry that the search reads.
+    struct Entry {
+        std::string program; // ExecProgram of its Exec; empty without one
+        bool application;    // Type is Application or missing
+        bool hidden;         // Hidden=true: the entry only hides others
+        TerminalKey terminal;
+
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    // The [Desktop Entry] group of a file's bytes (from the first line that
+    // starts with that header up to the next line starting "["), read as the
+    // search reads it; nullopt when the bytes hold no such group. Where a key
+    // appears twice its first line counts.
+    [[nodiscard]] static std::optional<Entry> Parse(std::string_view bytes);
 
     // The program an Exec value starts: its first word after the Desktop
     // Entry escapes and quoting are undone. Empty when there is none.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <elf.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,27 +67,52 @@ private:
     bool big_;
 };
 
-// Exactly size bytes at offset, or false: short reads and offsets past the end
-// both fail, and offset + size is checked against the file before reading.
+// Whether size bytes at offset lie inside a file of fileSize bytes, written so
+// that offset + size cannot overflow.
 bool Fits(std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size) {
     return offset <= fileSize && size <= fileSize - offset;
 }
 
-bool ReadAt(int fd, std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size,
-            unsigned char* out) {
-    if (!Fits(fileSize, offset, size)) {
-        return false;
-    }
-    std::uint64_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n <= 0) {
+// Where the reader's bytes come from: an open file read with pread, or bytes
+// in memory. Either way a read outside the bytes fails before anything is
+// copied.
+class Source {
+public:
+    explicit Source(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    explicit Source(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+
+    [[nodiscard]] std::uint64_t Size() const { return size_; }
+
+    // Exactly size bytes at offset, or false: short reads and offsets past the
+    // end both fail.
+    bool ReadAt(std::uint64_t offset, std::uint64_t size, unsigned char* out) const {
+        if (!Fits(size_, offset, size)) {
             return false;
         }
-        done += static_cast<std::uint64_t>(n);
+        if (size == 0) {
+            return true; // out may be an empty buffer's null pointer
+        }
+        if (fd_ < 0) {
+            std::memcpy(out, bytes_.data() + offset, size);
+            return true;
+        }
+        std::uint64_t done = 0;
+        while (done < size) {
+            const ssize_t n =
+                ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
+            if (n <= 0) {
+                return false;
+            }
+            done += static_cast<std::uint64_t>(n);
+        }
+        return true;
     }
-    return true;
-}
+
+private:
+    int fd_ = -1;
+    std::string_view bytes_;
+    std::uint64_t size_;
+};
 
 struct Segment {
     std::uint64_t offset;
@@ -110,17 +136,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> FileOffset(const std::vec
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<ElfReader::Image> ElfReader::Read(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
-    }
-    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+std::optional<ElfReader::Image> ReadImage(const Source& source) {
+    const std::uint64_t fileSize = source.Size();
 
     std::array<unsigned char, sizeof(Elf64_Ehdr)> header{};
-    if (!ReadAt(fd, fileSize, 0, EI_NIDENT, header.data()) ||
+    if (!source.ReadAt(0, EI_NIDENT, header.data()) ||
         std::memcmp(header.data(), ELFMAG, SELFMAG) != 0) {
         return std::nullopt;
     }
@@ -132,11 +152,11 @@ std::optional<ElfReader::Image> ElfReader::Read(int fd) {
     }
     const Fields f(elfClass == ELFCLASS64, elfData == ELFDATA2MSB);
     const std::uint64_t headerSize = f.Wide() ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
-    if (!ReadAt(fd, fileSize, 0, headerSize, header.data())) {
+    if (!source.ReadAt(0, headerSize, header.data())) {
         return std::nullopt;
     }
 
-    Image image;
+    ElfReader::Image image;
     const std::uint64_t type = f.U16(&header[16]);
     const std::uint64_t machine = f.U16(&header[18]);
     image.startable = type == ET_EXEC || type == ET_DYN;
@@ -156,7 +176,7 @@ std::optional<ElfReader::Image> ElfReader::Read(int fd) {
         return image;
     }
     std::vector<unsigned char> table(phentsize * phnum);
-    if (!ReadAt(fd, fileSize, phoff, table.size(), table.data())) {
+    if (!source.ReadAt(phoff, table.size(), table.data())) {
         return image;
     }
 
@@ -185,7 +205,7 @@ std::optional<ElfReader::Image> ElfReader::Read(int fd) {
         return image;
     }
     std::vector<unsigned char> dyn(dynBytes);
-    if (!ReadAt(fd, fileSize, dynamic->offset, dyn.size(), dyn.data())) {
+    if (!source.ReadAt(dynamic->offset, dyn.size(), dyn.data())) {
         return image;
     }
     std::vector<std::uint64_t> neededOffsets;
@@ -221,8 +241,7 @@ std::optional<ElfReader::Image> ElfReader::Read(int fd) {
     }
     strBytes = std::min(strBytes, fileSize - strOffset);
     std::vector<char> strings(strBytes);
-    if (!ReadAt(fd, fileSize, strOffset, strBytes,
-                reinterpret_cast<unsigned char*>(strings.data()))) {
+    if (!source.ReadAt(strOffset, strBytes, reinterpret_cast<unsigned char*>(strings.data()))) {
         return image;
     }
     for (const std::uint64_t offset : neededOffsets) {
@@ -236,6 +255,20 @@ std::optional<ElfReader::Image> ElfReader::Read(int fd) {
         }
     }
     return image;
+}
+
+} // namespace
+
+std::optional<ElfReader::Image> ElfReader::Read(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return ReadImage(Source(fd, static_cast<std::uint64_t>(st.st_size)));
+}
+
+std::optional<ElfReader::Image> ElfReader::Parse(std::string_view bytes) {
+    return ReadImage(Source(bytes));
 }
 
 } // namespace zolt

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolt {
@@ -16,6 +17,8 @@ namespace zolt {
 namespace ElfReader {
 
 struct Image {
+    friend bool operator==(const Image&, const Image&) = default;
+
     // True when class, byte order and machine match the running program,
     // so the kernel starts the file without help.
     bool native = false;
@@ -28,6 +31,10 @@ struct Image {
 // nullopt when fd is not an ELF file or its header is unusable (unknown
 // class, byte order or version). The file position is not used.
 [[nodiscard]] std::optional<Image> Read(int fd);
+
+// The same reading of a file's bytes held in memory: Parse(bytes) is what Read
+// gives for a file holding exactly bytes.
+[[nodiscard]] std::optional<Image> Parse(std::string_view bytes);
 
 } // namespace ElfReader
 

@@ -1,10 +1,10 @@
 #include "platform/ProgramPath.hpp"
 
+#include "platform/PathSearch.hpp"
+
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace zolt {
 
@@ -23,12 +23,6 @@ std::optional<std::string> Join(std::string_view folder, std::string_view name) 
     }
     path += name;
     return path;
-}
-
-bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
 }
 
 } // namespace
@@ -50,21 +44,16 @@ ProgramPath::FromArgv0(std::string_view argv0, std::string_view currentFolder,
     if (!pathVariable) {
         return std::nullopt;
     }
-    std::string_view rest = *pathVariable;
-    for (;;) {
-        const auto colon = rest.find(':');
-        const std::string_view folder = rest.substr(0, colon);
-        auto path =
-            Join(currentFolder, folder.empty() ? std::string(argv0)
-                                               : std::string(folder).append("/").append(argv0));
-        if (path && executable(*path)) {
-            return path;
-        }
-        if (colon == std::string_view::npos) {
-            return std::nullopt;
-        }
-        rest.remove_prefix(colon + 1);
+    // The search yields each candidate as PATH spells it; the shell would have
+    // taken a relative one from the current folder.
+    std::optional<std::string> absolute;
+    if (!PathSearch::Find(argv0, *pathVariable, [&](const std::string& candidate) {
+            absolute = Join(currentFolder, candidate);
+            return absolute && executable(*absolute);
+        })) {
+        return std::nullopt;
     }
+    return absolute;
 }
 
 std::string ProgramPath::OfThisProcess(const char* argv0) {
@@ -81,7 +70,7 @@ std::string ProgramPath::OfThisProcess(const char* argv0) {
     return FromArgv0(argv0 == nullptr ? "" : argv0, currentFolder,
                      pathVariable == nullptr ? std::nullopt
                                              : std::optional<std::string_view>(pathVariable),
-                     IsExecutableFile)
+                     PathSearch::IsExecutableFile)
         .value_or(std::string{});
 }
 

@@ -11,6 +11,10 @@ packages=(
     openbox weston xwayland
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file lintian man-db
+    # The terminal table: every terminal of Debian 12 that registers itself as
+    # x-terminal-emulator, and a session bus for each row.
+    gnome-terminal lxterminal rxvt-unicode stterm alacritty kitty konsole mate-terminal
+    xfce4-terminal qterminal tilix sakura terminator terminology dbus-daemon
 )
 [ "${1:-}" = "--run-only" ] && packages=(
     build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev

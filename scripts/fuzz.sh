@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-for pair in ProfileReadFuzz:profile CountFuzz:count NamesFuzz:names WriteReadFuzz:writeread; do
+for pair in ProfileReadFuzz:profile CountFuzz:count NamesFuzz:names WriteReadFuzz:writeread \
+    ElfFuzz:elf DesktopEntryFuzz:desktop; do
     target="${pair%%:*}"
     seeds="tests/fuzz/corpus/${pair#*:}"
     work="build/fuzz/corpus/${pair#*:}"

@@ -6,7 +6,9 @@
 #
 # The settings file lists only a marker script of the test's own. The marker
 # records its parent process and its standard input; both must be the
-# terminal's. x-terminal-emulator is a link to xterm first on zolt's PATH, so
+# terminal's (the helper beside the binary executes the marker in its place).
+# The binary and the helper sit in a folder of their own, as in a portable
+# folder. x-terminal-emulator is a link to xterm first on zolt's PATH, so
 # the system's choice of terminal does not matter; the desktop-entry folders
 # point at empty folders, so no installed entry decides.
 set -euo pipefail
@@ -35,7 +37,7 @@ desktop_start_x "$work"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 mkdir -p "$work/app" "$work/bin" "$work/data-home" "$work/data-dirs"
-cp "$zolt_bin" "$work/app/zolt"
+cp "$zolt_bin" "$(dirname "$zolt_bin")/zolt-exec" "$work/app/"
 ln -s "$xterm_bin" "$work/bin/x-terminal-emulator"
 # The marker lives in a folder whose name has a blank; it waits a moment so the
 # terminal is still its parent when it looks.

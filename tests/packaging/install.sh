@@ -5,7 +5,9 @@
 #
 # CASE "user_install": the prefix holds the binary, desktop entry, icons and
 # metainfo and nothing else, the install manifest lists them, and the installed
-# binary keeps its list in bin/zolt.INI: it starts the marker listed there.
+# binary keeps its list in bin/zolt.INI: it starts the marker listed there, a
+# script, through the terminal on PATH (a stand-in that records its words) and
+# the installed helper.
 # CASE "desktop_entry": desktop-file-validate passes and the entry has the
 # expected keys, with Exec naming the installed binary however odd its path.
 # CASE "metainfo": appstreamcli validates the metainfo and the installed tree,
@@ -46,15 +48,28 @@ user_install)
     # The installed program reads its list beside itself: only the marker is listed.
     cat >"$work/marker.sh" <<'MARKER'
 #!/bin/sh
-echo ran >"$(dirname "$0")/marker.ran"
+echo "$@" >"$(dirname "$0")/marker.ran"
 MARKER
     chmod +x "$work/marker.sh"
-    printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/marker.sh" >"$prefix/bin/zolt.INI"
+    printf '[ItemCount]\nCount=1\n[Item]\nFile0="%s" one two\n' "$work/marker.sh" >"$prefix/bin/zolt.INI"
     cp "$prefix/bin/zolt.INI" "$work/expected.INI"
-    QT_QPA_PLATFORM=offscreen "$prefix/bin/zolt" >"$work/zolt.log" 2>&1 &
+    # A terminal that runs what follows -e at once, noting the words it got.
+    mkdir "$work/terminal"
+    cat >"$work/terminal/x-terminal-emulator" <<TERMINAL
+#!/bin/sh
+echo "\$@" >"$work/terminal.words"
+shift
+exec "\$@"
+TERMINAL
+    chmod +x "$work/terminal/x-terminal-emulator"
+    PATH="$work/terminal:$PATH" QT_QPA_PLATFORM=offscreen "$prefix/bin/zolt" >"$work/zolt.log" 2>&1 &
     zolt_pid=$!
     for _ in $(seq 300); do [ -e "$work/marker.ran" ] && break; sleep 0.1; done
     [ -e "$work/marker.ran" ] || fail "the installed zolt did not start the program in bin/zolt.INI"
+    [ "$(cat "$work/marker.ran")" = "one two" ] || fail "the marker got: $(cat "$work/marker.ran")"
+    read -r option helper _ <"$work/terminal.words"
+    [ "$option $helper" = "-e $prefix/libexec/zolt/zolt-exec" ] ||
+        fail "the terminal was not given the installed helper: $(cat "$work/terminal.words")"
     # It ends by itself once its window has shown.
     for _ in $(seq 300); do kill -0 "$zolt_pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$zolt_pid" 2>/dev/null && fail "the installed zolt did not end by itself"

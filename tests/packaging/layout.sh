@@ -12,6 +12,7 @@ fail() {
 expected_files() {
     printf '%s\n' \
         bin/zolt \
+        libexec/zolt/zolt-exec \
         "share/applications/$app_id.desktop" \
         "share/icons/hicolor/16x16/apps/$app_id.png" \
         "share/icons/hicolor/32x32/apps/$app_id.png" \
@@ -32,6 +33,9 @@ check_layout() {
 $(diff <(expected_files) <(printf '%s\n' "$actual"))"
     [ -x "$root/bin/zolt" ] || fail "bin/zolt is not executable"
     file -b "$root/bin/zolt" | grep -q '^ELF' || fail "bin/zolt is no ELF program"
+    [ -x "$root/libexec/zolt/zolt-exec" ] || fail "libexec/zolt/zolt-exec is not executable"
+    file -b "$root/libexec/zolt/zolt-exec" | grep -q '^ELF' ||
+        fail "libexec/zolt/zolt-exec is no ELF program"
     for size in 16 32 48; do
         file -b "$root/share/icons/hicolor/${size}x$size/apps/$app_id.png" |
             grep -q "^PNG image data, $size x $size," || fail "the $size px icon is no $size x $size PNG"

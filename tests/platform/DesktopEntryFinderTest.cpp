@@ -29,6 +29,26 @@ TEST(DesktopEntryFinderTest, ExecProgramUndoesEscapesAndQuoting) {
     }
 }
 
+TEST(DesktopEntryFinderTest, ParseReadsTheKeysOfTheEntryGroupOnly) {
+    using namespace std::string_literals;
+    using Entry = DesktopEntryFinder::Entry;
+    const std::vector<std::pair<std::string, std::optional<Entry>>> cases{
+        {"[Desktop Entry]\nType=Application\nExec=\"/opt/a b/run\" %F\nTerminal=true\n",
+         Entry{"/opt/a b/run", true, false, TerminalKey::True}},
+        {"# comment\n[Desktop Entry]\r\nExec = tool\r\nTerminal=1\r\nHidden=true\r\n",
+         Entry{"tool", true, true, TerminalKey::True}},
+        {"[Desktop Entry]\nType=Link\nTerminal=yes\n", Entry{"", false, false, TerminalKey::False}},
+        {"[Desktop Entry]\nExec=first\nExec=second\n[Desktop Action x]\nTerminal=true\n",
+         Entry{"first", true, false, TerminalKey::False}},
+        {"Exec=tool\nx[Desktop Entry]\nTerminal=true\n", std::nullopt},
+        {"", std::nullopt},
+        {"[Desktop Entry]\nExec=a\0b\n"s, Entry{"a\0b"s, true, false, TerminalKey::False}},
+    };
+    for (const auto& [bytes, entry] : cases) {
+        EXPECT_EQ(DesktopEntryFinder::Parse(bytes), entry) << bytes;
+    }
+}
+
 TEST(DesktopEntryFinderTest, ApplicationFoldersFollowTheXdgVariables) {
     struct Case {
         const char* dataHome;
@@ -80,7 +100,7 @@ public:
         test::WriteBytes(file.string(), text);
     }
 
-    [[nodiscard]] std::optional<ProgramKind> Find(const std::string& which) const {
+    [[nodiscard]] std::optional<TerminalKey> Find(const std::string& which) const {
         return DesktopEntryFinder({dir / "home/applications", dir / "system/applications"})
             .Find(which, (dir / "bin").c_str());
     }
@@ -99,32 +119,31 @@ TEST(DesktopEntryFinderTest, AnEntryNamesTheProgramByPathOrByNameOnPath) {
         const char* name;
         const char* file;
         std::string (*text)(const EntryTree& tree);
-        std::optional<ProgramKind> expected;
+        std::optional<TerminalKey> expected;
     };
     const std::vector<Case> cases{
         {"absolutePath", "system/applications/a.desktop",
-         [](const EntryTree& t) { return Desktop(t.program + " %F"); }, ProgramKind::Terminal},
+         [](const EntryTree& t) { return Desktop(t.program + " %F"); }, TerminalKey::True},
         {"bareNameOnPath", "system/applications/a.desktop",
-         [](const EntryTree&) { return Desktop("tool %U"); }, ProgramKind::Terminal},
+         [](const EntryTree&) { return Desktop("tool %U"); }, TerminalKey::True},
         {"quotedPath", "system/applications/a.desktop",
-         [](const EntryTree& t) { return Desktop("\"" + t.program + "\" %u"); },
-         ProgramKind::Terminal},
+         [](const EntryTree& t) { return Desktop("\"" + t.program + "\" %u"); }, TerminalKey::True},
         {"terminalFalse", "system/applications/a.desktop",
-         [](const EntryTree&) { return Desktop("tool", "Terminal=false\n"); }, ProgramKind::Window},
+         [](const EntryTree&) { return Desktop("tool", "Terminal=false\n"); }, TerminalKey::False},
         {"noTerminalKey", "system/applications/a.desktop",
-         [](const EntryTree&) { return Desktop("tool", ""); }, ProgramKind::Window},
+         [](const EntryTree&) { return Desktop("tool", ""); }, TerminalKey::False},
         {"spacesAroundEquals", "system/applications/a.desktop",
          [](const EntryTree&) {
              return std::string("[Desktop Entry]\nExec = tool\nTerminal = true\n");
          },
-         ProgramKind::Terminal},
+         TerminalKey::True},
         {"crlfLines", "system/applications/a.desktop",
          [](const EntryTree&) {
              return std::string("[Desktop Entry]\r\nExec=tool\r\nTerminal=true\r\n");
          },
-         ProgramKind::Terminal},
+         TerminalKey::True},
         {"inSubfolder", "system/applications/vendor/a.desktop",
-         [](const EntryTree&) { return Desktop("tool"); }, ProgramKind::Terminal},
+         [](const EntryTree&) { return Desktop("tool"); }, TerminalKey::True},
         {"sameNameElsewhere", "system/applications/a.desktop",
          [](const EntryTree& t) { return Desktop(t.other); }, std::nullopt},
         {"relativePath", "system/applications/a.desktop",
@@ -167,7 +186,7 @@ TEST(DesktopEntryFinderTest, EarlierFoldersWinAndHideEntriesOfTheSameId) {
         EntryTree t;
         t.Entry("home/applications/a.desktop", Desktop("tool", "Terminal=false\n"));
         t.Entry("system/applications/b.desktop", Desktop("tool", "Terminal=true\n"));
-        EXPECT_EQ(t.Find(t.program), ProgramKind::Window);
+        EXPECT_EQ(t.Find(t.program), TerminalKey::False);
     }
     {
         // The home folder's a.desktop, about another program, hides the
@@ -186,7 +205,7 @@ TEST(DesktopEntryFinderTest, AnEntryMayNameTheFileALinkLeadsTo) {
     const std::string link = t.dir / "bin/tool-alias";
     ASSERT_EQ(::symlink(t.program.c_str(), link.c_str()), 0);
     t.Entry("system/applications/a.desktop", Desktop(t.program));
-    EXPECT_EQ(t.Find(link), ProgramKind::Terminal);
+    EXPECT_EQ(t.Find(link), TerminalKey::True);
     EXPECT_EQ(t.Find(t.dir / "bin/missing"), std::nullopt);
 }
 

@@ -112,12 +112,15 @@ struct ElfImage {
     }
 };
 
+// Reads bytes from a file, and checks that parsing them in memory agrees.
 std::optional<ElfReader::Image> ReadBytes(const std::string& bytes) {
     test::TempDir dir;
     const std::string file = dir / "image";
     test::WriteBytes(file, bytes);
     const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    return ElfReader::Read(fd.get());
+    auto image = ElfReader::Read(fd.get());
+    EXPECT_EQ(ElfReader::Parse(bytes), image);
+    return image;
 }
 
 struct LayoutCase {

@@ -1,13 +1,10 @@
-#include "platform/SpawnLauncher.hpp"
+#include "platform/ProcessStarter.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -68,86 +65,7 @@ void ReapWhenDone(pid_t pid) {
 
 } // namespace
 
-std::vector<std::string> SpawnLauncher::SplitWords(std::string_view commandLine) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    bool quoted = false;
-    for (const char c : commandLine) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (!quoted && (c == ' ' || c == '\t')) {
-            if (inWord) {
-                words.push_back(std::move(word));
-                word.clear();
-                inWord = false;
-            }
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord) {
-        words.push_back(std::move(word));
-    }
-    return words;
-}
-
-std::optional<std::string> SpawnLauncher::FindOnPath(const std::string& name, const char* path) {
-    if (name.empty()) {
-        return std::nullopt;
-    }
-    if (name.find('/') != std::string::npos) {
-        return name;
-    }
-    // The same default as the C library's exec*p functions.
-    const std::string_view search = path != nullptr ? path : "/bin:/usr/bin";
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t end = std::min(search.find(':', begin), search.size());
-        const std::string_view folder = search.substr(begin, end - begin);
-        std::string candidate =
-            folder.empty() ? name : std::string(folder) + (folder.back() == '/' ? "" : "/") + name;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        if (end == search.size()) {
-            return std::nullopt;
-        }
-        begin = end + 1;
-    }
-}
-
-SpawnLauncher::Command SpawnLauncher::Resolve(const char* commandLine, const char* path) {
-    Command command;
-    if (commandLine == nullptr || *commandLine == '\0') {
-        return command;
-    }
-    struct stat st {};
-    if (::stat(commandLine, &st) == 0 && !S_ISDIR(st.st_mode)) {
-        command.file = commandLine;
-        command.argv.emplace_back(commandLine);
-        return command;
-    }
-    command.argv = SplitWords(commandLine);
-    if (command.argv.empty() || command.argv.front().empty()) {
-        command.argv.clear();
-        return command;
-    }
-    command.file = FindOnPath(command.argv.front(), path).value_or("");
-    return command;
-}
-
-void SpawnLauncher::Start(const char* commandLine) {
-    const Command command =
-        Resolve(commandLine, std::getenv("PATH")); // NOLINT(concurrency-mt-unsafe)
-    Spawn(command.file, command.argv);
-}
-
-void SpawnLauncher::Spawn(const std::string& file, const std::vector<std::string>& words) {
+void ProcessStarter::Start(const std::string& file, const std::vector<std::string>& words) {
     if (file.empty() || words.empty()) {
         return;
     }
@@ -173,8 +91,9 @@ void SpawnLauncher::Spawn(const std::string& file, const std::vector<std::string
     ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
 
-    // The file is already resolved, so no PATH search happens here: the file
-    // started is exactly the one that was looked at.
+    // posix_spawn, not posix_spawnp: no PATH search happens here, so the file
+    // started is exactly the one the caller looked at, and a file the kernel
+    // refuses is not handed to a shell.
     pid_t pid = 0;
     if (::posix_spawn(&pid, file.c_str(), actions.get(), attributes.get(), argv.data(), environ) ==
         0) {

@@ -1,7 +1,10 @@
-#include "platform/SpawnLauncher.hpp"
+#include "launchlist/PlannedLauncher.hpp"
 
 #include "TempDir.hpp"
 #include "TestNames.hpp"
+#include "launchlist/HexWord.hpp"
+#include "launchlist/StartPlan.hpp"
+#include "platform/SystemStartFacts.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -22,22 +25,6 @@ namespace zolt {
 namespace {
 
 using testing::ElementsAreArray;
-
-TEST(SplitWordsTest, BlanksSeparateAndDoubleQuotesGroup) {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
-        {"a b", {"a", "b"}},
-        {"  a \t b  ", {"a", "b"}},
-        {"\"C:\\PROGRAM FILES\\X.EXE\" /s", {"C:\\PROGRAM FILES\\X.EXE", "/s"}},
-        {"a\"b c\"d", {"ab cd"}},
-        {"\"\" x", {"", "x"}},
-        {"\"open to the end", {"open to the end"}},
-        {"a;b $(c) `d` 'e f' \\\"g", {"a;b", "$(c)", "`d`", "'e", "f'", "\\g"}},
-        {"   ", {}},
-    };
-    for (const auto& [line, words] : cases) {
-        EXPECT_EQ(SpawnLauncher::SplitWords(line), words) << line;
-    }
-}
 
 // A folder tree holding one marker script under several awkward names. The
 // marker records each run, its arguments and what it inherited, then waits
@@ -98,17 +85,24 @@ void PrintTo(const LaunchCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SpawnLauncherTest : public testing::TestWithParam<LaunchCase> {};
+class PlannedLauncherTest : public testing::TestWithParam<LaunchCase> {};
+
+// A launcher over the real system whose PATH is folders alone and whose
+// applications folder is empty. No terminal is on that PATH, so the markers,
+// scripts, start directly.
+PlannedLauncher LauncherWithPath(const std::string& path, const std::string& applications = "",
+                                 const std::string& programPath = "") {
+    return PlannedLauncher(std::make_unique<SystemStartFacts>(
+        path, DesktopEntryFinder({applications}), programPath));
+}
 
 // Runs in the marker tree with PATH leading to its bin folder, so a shell
 // would run "touch pwned" right there.
-TEST_P(SpawnLauncherTest, StartsExactlyTheEntry) {
+TEST_P(PlannedLauncherTest, StartsExactlyTheEntry) {
     const LaunchCase& c = GetParam();
     MarkerTree markers;
     const auto oldCwd = std::filesystem::current_path();
-    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     std::filesystem::current_path(markers.dir.path());
-    ::setenv("PATH", ((markers.dir / "bin") + ":" + oldPath).c_str(), 1);
     test::WriteBytes(markers.Out("go"), "");
     // A descriptor the child must not inherit, and signal settings it must not keep.
     const int leaked = ::dup2(STDERR_FILENO, MarkerTree::kLeakedFd);
@@ -119,12 +113,11 @@ TEST_P(SpawnLauncherTest, StartsExactlyTheEntry) {
     ::pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
     const auto oldUsr2 = std::signal(SIGUSR2, SIG_IGN);
 
-    SpawnLauncher().Start(c.entry(markers.dir.path().string()).c_str());
+    LauncherWithPath(markers.dir / "bin").Start(c.entry(markers.dir.path().string()).c_str());
 
     std::signal(SIGUSR2, oldUsr2);
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     ::close(leaked);
-    ::setenv("PATH", oldPath.c_str(), 1);
     std::filesystem::current_path(oldCwd);
 
     ASSERT_TRUE(test::WaitFor(markers.Out("done")));
@@ -161,7 +154,7 @@ TEST_P(SpawnLauncherTest, StartsExactlyTheEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SpawnLauncherTest,
+    Table, PlannedLauncherTest,
     testing::Values(
         LaunchCase{"wholeEntryWithBlank",
                    [](const std::string& root) { return root + "/dir with blank/marker"; },
@@ -186,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-rf", "--help"}}),
     test::CaseName{});
 
-TEST(SpawnLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
+TEST(PlannedLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
     MarkerTree markers;
     // Orphans come to this process instead of init, so the test can see the
     // marker change parents and reap it at the end.
@@ -195,7 +188,7 @@ TEST(SpawnLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
     const pid_t starter = ::fork();
     ASSERT_GE(starter, 0);
     if (starter == 0) {
-        SpawnLauncher().Start(entry.c_str());
+        LauncherWithPath(markers.dir / "bin").Start(entry.c_str());
         std::_Exit(0);
     }
     int status = 0;
@@ -213,23 +206,129 @@ TEST(SpawnLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
 }
 
 // execvp and system() would hand a file without "#!" to the shell.
-TEST(SpawnLauncherShellTest, AnExecutableWithoutInterpreterLineIsNotGivenToAShell) {
+TEST(PlannedLauncherShellTest, AnExecutableWithoutInterpreterLineIsNotGivenToAShell) {
     test::TempDir dir;
     const std::string commands = dir / "commands";
     test::WriteBytes(commands, "touch '" + (dir / "pwned") + "'\n");
     ASSERT_EQ(::chmod(commands.c_str(), 0755), 0);
-    SpawnLauncher launcher;
+    PlannedLauncher launcher = LauncherWithPath(dir / "bin");
     launcher.Start(commands.c_str());
     launcher.Start(("\"" + commands + "\" argument").c_str());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
 }
 
-TEST(SpawnLauncherLifetimeTest, LinesThatStartNothingAreIgnored) {
-    SpawnLauncher launcher;
+TEST(PlannedLauncherLifetimeTest, LinesThatStartNothingAreIgnored) {
+    PlannedLauncher launcher = LauncherWithPath("/nonexistent");
     for (const char* line : {"", "   ", "\"\" x", "/nonexistent/zolt-no-such-program with args",
                              "zolt-no-such-program-on-path"}) {
         launcher.Start(line);
+    }
+}
+
+// Splits what a recorder wrote: each argument followed by a NUL byte.
+std::vector<std::string> Arguments(const std::string& recorded) {
+    std::vector<std::string> args;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = recorded.find('\0', begin)) != std::string::npos;
+         begin = end + 1) {
+        args.push_back(recorded.substr(begin, end - begin));
+    }
+    return args;
+}
+
+// A program folder holding the real helper, a terminal that records the words
+// it is given and then runs what follows its option as a terminal would, and
+// the recording program in folders whose names hold everything a terminal or
+// a shell could act on.
+class TerminalTree {
+public:
+    TerminalTree() {
+        for (const std::string& folder :
+             {std::string("app"), std::string("terminals"), std::string("out"),
+              std::string("applications"), odd, withArguments}) {
+            std::filesystem::create_directories(dir / folder);
+        }
+        test::WriteBytes(dir / "app/zolt", "");
+        Copy(ZOLT_HELPER_PROGRAM, "app/zolt-exec");
+        Copy(ZOLT_RECORDER_PROGRAM, odd + "/rec");
+        Copy(ZOLT_RECORDER_PROGRAM, withArguments + "/rec");
+        const std::string terminal = dir / "terminals/x-terminal-emulator";
+        test::WriteBytes(terminal, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
+                                       (dir / "out/terminal.tmp") + "'\n/bin/mv '" +
+                                       (dir / "out/terminal.tmp") + "' '" +
+                                       (dir / "out/terminal") + "'\nshift\nexec \"$@\"\n");
+        ::chmod(terminal.c_str(), 0755);
+    }
+
+    void Copy(const char* from, const std::string& to) const {
+        std::filesystem::copy_file(from, dir / to);
+        ::chmod((dir / to).c_str(), 0755);
+    }
+    [[nodiscard]] PlannedLauncher Launcher() const {
+        return LauncherWithPath(dir / "terminals", dir / "applications", dir / "app/zolt");
+    }
+    // Nothing that a $(touch pwned) run anywhere near could have made.
+    void ExpectNothingRanButTheRecorder() const {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+            EXPECT_NE(entry.path().filename(), "pwned") << entry.path();
+        }
+        EXPECT_FALSE(std::filesystem::exists("pwned"));
+    }
+
+    test::TempDir dir;
+    std::string odd = "it's \"q\" $(touch pwned) k=v \xff";
+    std::string withArguments = "my tools $(touch pwned) k=v \xfe";
+};
+
+// Through a terminal every word is encoded but the terminal's option and the
+// helper's path, and the helper gives the program exactly its vector.
+TEST(PlannedLauncherTerminalTest, TheProgramGetsItsExactVectorThroughTheHelper) {
+    TerminalTree tree;
+    const std::string helper = tree.dir / "app/zolt-exec";
+    const std::string whole = tree.dir / (tree.odd + "/rec");
+    const std::string quoted = tree.dir / (tree.withArguments + "/rec");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {whole, {whole}},
+        {"\"" + quoted + "\" --help -e \"\" 0 -- \"x  y\" $(touch pwned) a;b $HOME * it's \xff",
+         {quoted, "--help", "-e", "", "0", "--", "x  y", "$(touch", "pwned)", "a;b", "$HOME", "*",
+          "it's", "\xff"}},
+    };
+    for (const auto& [entry, argv] : cases) {
+        const std::string folder = std::filesystem::path(argv.front()).parent_path().string();
+        tree.Launcher().Start(entry.c_str());
+        ASSERT_TRUE(test::WaitFor(folder + "/argv")) << entry;
+        EXPECT_EQ(Arguments(test::ReadBytes(folder + "/argv")), argv) << entry;
+        const auto words = Arguments(test::ReadBytes(tree.dir / "out/terminal"));
+        ASSERT_EQ(words.size(), argv.size() + 3) << entry;
+        EXPECT_EQ(words[0], "-e");
+        EXPECT_EQ(words[1], helper);
+        EXPECT_EQ(HexWord::Decode(words[2]), argv.front());
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            EXPECT_EQ(words[i].find_first_not_of("0123456789abcdefx"), std::string::npos)
+                << words[i];
+        }
+    }
+    tree.ExpectNothingRanButTheRecorder();
+}
+
+// Planned over the real file system: a file the user may not execute plans
+// nothing, while the same file executable gets the terminal.
+TEST(PlannedLauncherTerminalTest, AFileTheUserMayNotExecuteIsNeverPlanned) {
+    TerminalTree tree;
+    tree.Copy(ZOLT_RECORDER_PROGRAM, "out/elf");
+    test::WriteBytes(tree.dir / "out/script", "#!/bin/sh\ntouch pwned\n");
+    const SystemStartFacts facts(tree.dir / "terminals", DesktopEntryFinder({}),
+                                 tree.dir / "app/zolt");
+    for (const char* name : {"out/elf", "out/script"}) {
+        const std::string file = tree.dir / name;
+        ::chmod(file.c_str(), 0755);
+        EXPECT_EQ(StartPlan::Plan(file, facts).file, tree.dir / "terminals/x-terminal-emulator")
+            << name;
+        ::chmod(file.c_str(), 0644);
+        EXPECT_EQ(StartPlan::Plan(file, facts), StartPlan::Command{}) << name;
+        EXPECT_EQ(StartPlan::Plan("\"" + file + "\" argument", facts), StartPlan::Command{})
+            << name;
     }
 }
 

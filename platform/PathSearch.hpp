@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// The one search of PATH: where a bare program name is found.
+namespace PathSearch {
+
+// The first candidate for name along pathVariable that accept takes. The
+// candidates are "<folder>/<name>" for each ":"-separated folder, in order;
+// an empty folder stands for the current folder and gives name alone, and a
+// relative folder gives a relative candidate (accept decides what it is
+// relative to). Nothing when name is empty or holds a "/" (such a name is a
+// path, never searched for), or when accept takes no candidate.
+[[nodiscard]] std::optional<std::string>
+Find(std::string_view name, std::string_view pathVariable,
+     const std::function<bool(const std::string& candidate)>& accept);
+
+// Whether path is a regular file (links followed) that the user may execute.
+[[nodiscard]] bool IsExecutableFile(const std::string& path);
+
+// The file the C library's exec*p functions would run for a bare name: the
+// first executable regular file on pathVariable, which nullptr replaces with
+// their default "/bin:/usr/bin". Relative candidates are relative to the
+// current folder.
+[[nodiscard]] std::optional<std::string> FindProgram(std::string_view name,
+                                                     const char* pathVariable);
+
+} // namespace PathSearch
+
+} // namespace zolt

@@ -1,0 +1,71 @@
+#include "platform/SystemStartFacts.hpp"
+
+#include "platform/PathSearch.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <utility>
+
+namespace zolt {
+
+SystemStartFacts::SystemStartFacts(std::optional<std::string> path,
+                                   DesktopEntryFinder desktopEntries,
+                                   const std::string& programPath)
+    : path_(std::move(path)), desktopEntries_(std::move(desktopEntries)) {
+    if (programPath.empty()) {
+        return;
+    }
+    // Where the program's file really is, so that a link to it finds what was
+    // installed beside it.
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(programPath, error);
+    if (!error && real.is_absolute()) {
+        programFolder_ = real.parent_path().string();
+    }
+}
+
+std::unique_ptr<SystemStartFacts>
+SystemStartFacts::FromEnvironment(const std::string& programPath) {
+    // Read once, on the one thread that starts programs; nothing here changes
+    // the environment.
+    const auto variable = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto dataHome = variable("XDG_DATA_HOME");
+    const auto dataDirs = variable("XDG_DATA_DIRS");
+    const auto home = variable("HOME");
+    return std::make_unique<SystemStartFacts>(
+        variable("PATH"),
+        DesktopEntryFinder(DesktopEntryFinder::ApplicationFolders(
+            dataHome ? dataHome->c_str() : nullptr, dataDirs ? dataDirs->c_str() : nullptr,
+            home ? home->c_str() : nullptr)),
+        programPath);
+}
+
+bool SystemStartFacts::NamesFile(const std::string& path) const {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> SystemStartFacts::OnPath(const std::string& name) const {
+    return PathSearch::FindProgram(name, path_ ? path_->c_str() : nullptr);
+}
+
+ProgramFacts SystemStartFacts::Program(const std::string& path) const {
+    return ProgramFile::Inspect(path);
+}
+
+std::optional<TerminalKey> SystemStartFacts::DesktopEntry(const std::string& path) const {
+    return desktopEntries_.Find(path, path_ ? path_->c_str() : nullptr);
+}
+
+std::string SystemStartFacts::CurrentFolder() const {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    return error ? std::string() : folder;
+}
+
+} // namespace zolt

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The terminal table: every terminal Debian registers as x-terminal-emulator
+# (those the test command installs, and any other registered here) gets the
+# recording program from the real binary, each in a row of its own
+# (terminal_row.sh) inside a private PID namespace.
+#
+#   terminals.sh ZOLT_BINARY RECORDER SCREENSHOT_DIR
+#
+# ZOLT_BINARY's folder holds the helper zolt-exec beside it, as in a build.
+# A row that cannot start its terminal on the test display is skipped with
+# its reason; any other failure fails the table. Needs root (the namespaces).
+set -euo pipefail
+
+zolt_bin=$(realpath "$1")
+recorder=$(realpath "$2")
+shots=$3
+here=$(dirname "$(realpath "$0")")
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+[ "$(id -u)" -eq 0 ] || fail "needs root for the private PID namespaces"
+[ -x "$(dirname "$zolt_bin")/zolt-exec" ] || fail "no zolt-exec beside $zolt_bin"
+
+# The terminals of Debian 12's packages that register x-terminal-emulator,
+# as scripts/deps.sh installs them.
+expected=(
+    /usr/bin/xterm /usr/bin/gnome-terminal.wrapper /usr/bin/lxterminal /usr/bin/urxvt
+    /usr/bin/st /usr/bin/alacritty /usr/bin/kitty /usr/bin/konsole
+    /usr/bin/mate-terminal.wrapper /usr/bin/xfce4-terminal.wrapper /usr/bin/qterminal
+    /usr/bin/tilix.wrapper /usr/bin/sakura /usr/bin/terminator /usr/bin/terminology
+)
+missing=()
+for terminal in "${expected[@]}"; do [ -x "$terminal" ] || missing+=("$terminal"); done
+[ ${#missing[@]} -eq 0 ] || fail "not installed (scripts/deps.sh installs them): ${missing[*]}"
+mapfile -t registered < <(update-alternatives --list x-terminal-emulator 2>/dev/null || true)
+mapfile -t terminals < <(printf '%s\n' "${expected[@]}" "${registered[@]}" | awk '!seen[$0]++')
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$shots"
+passed=() skipped=() failed=()
+for terminal in "${terminals[@]}"; do
+    name=$(basename "$terminal")
+    start=${EPOCHREALTIME/./}
+    rc=0
+    unshare --pid --fork --kill-child --mount-proc \
+        bash "$here/terminal_row.sh" "$terminal" "$(dirname "$zolt_bin")" "$recorder" \
+        "$work/$name" "$shots/terminal-$name.png" >"$work/$name.log" 2>&1 || rc=$?
+    tenths=$(((${EPOCHREALTIME/./} - start) / 100000))
+    seconds=$((tenths / 10)).$((tenths % 10))
+    case $rc in
+    0) passed+=("$name") && echo "PASS  $name (${seconds} s)" ;;
+    77) skipped+=("$name") && echo "SKIP  $name (${seconds} s): $(grep '^SKIP' "$work/$name.log")" ;;
+    *)
+        failed+=("$name")
+        echo "FAIL  $name (${seconds} s):"
+        sed 's/^/    /' "$work/$name.log"
+        ;;
+    esac
+done
+echo "${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
+[ ${#failed[@]} -eq 0 ]
