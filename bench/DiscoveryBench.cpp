@@ -87,7 +87,7 @@ constexpr auto kExpected =
 
 void BM_FindExecutables(benchmark::State& state) {
     const std::string root = Tree().path().string() + "/";
-    const LinuxDirectoryEnumerator directories(root);
+    const LinuxDirectoryEnumerator directories;
     std::vector<std::string> list;
     for (auto _ : state) {
         list.clear();

@@ -33,6 +33,38 @@ std::optional<std::string> AbsoluteFolder(const SettingsHost& host, const char* 
     return value;
 }
 
+// Asks the host for the user's trust once, and only when a path is judged.
+class LazyTrust {
+public:
+    explicit LazyTrust(const SettingsHost& host) : host_(host) {}
+
+    // Whether a list found at path must not be used: a regular file that the
+    // trust does not accept, or one whose way cannot be read.
+    [[nodiscard]] bool RefusesList(const std::string& path) {
+        const PathFacts facts = host_.pathFacts(path);
+        const StepFacts* final = facts.Final();
+        if (final == nullptr) {
+            return true;
+        }
+        return final->kind == FileKind::Regular && !Get().TrustsFile(facts);
+    }
+
+    [[nodiscard]] bool TrustsFolder(const std::string& folder) {
+        return Get().IntoFolder(host_.pathFacts(folder)).has_value();
+    }
+
+private:
+    const PathTrust& Get() {
+        if (!trust_) {
+            trust_ = host_.trust();
+        }
+        return *trust_;
+    }
+
+    const SettingsHost& host_;
+    std::optional<PathTrust> trust_;
+};
+
 } // namespace
 
 SettingsHost SettingsHost::System() {
@@ -44,6 +76,8 @@ SettingsHost SettingsHost::System() {
         },
         WholeFile::Exists,
         Folder::AcceptsNewFiles,
+        [](const std::string& path) { return PathFacts::Read(path); },
+        PathTrust::ForThisProcess,
     };
 }
 
@@ -59,7 +93,12 @@ SettingsLocation SettingsLocation::Choose(std::string_view programPath, const Te
     std::string beside = SettingsFile::IniFileName(programPath, rules);
     const std::size_t nameStart = FileNameStart(beside, rules);
     const std::string besideFolder = nameStart <= 1 ? "/" : beside.substr(0, nameStart - 1);
-    if (host.exists(beside) || host.acceptsNewFiles(besideFolder)) {
+    LazyTrust trust(host);
+    if (host.exists(beside)) {
+        const Kind kind = trust.RefusesList(beside) ? Kind::Untrusted : Kind::BesideProgram;
+        return {kind, std::move(beside), {}};
+    }
+    if (host.acceptsNewFiles(besideFolder) && trust.TrustsFolder(besideFolder)) {
         return {Kind::BesideProgram, std::move(beside), {}};
     }
 
@@ -74,6 +113,9 @@ SettingsLocation SettingsLocation::Choose(std::string_view programPath, const Te
     }
     std::string folder = *configHome + "/" + std::string(kFolderName);
     std::string path = folder + "/" + iniName;
+    if (host.exists(path) && trust.RefusesList(path)) {
+        return {Kind::Untrusted, std::move(path), {}};
+    }
     return {Kind::UserConfig, std::move(path), std::move(folder)};
 }
 

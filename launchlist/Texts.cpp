@@ -17,6 +17,10 @@ std::string WriteRefusedMessage(const std::string& path) {
     return path + HostFromUtf8(texts::kWriteRefusedSuffix);
 }
 
+std::string UntrustedListMessage(const std::string& path) {
+    return path + HostFromUtf8(texts::kUntrustedListSuffix);
+}
+
 std::string NotStorableMessage(const std::string& entry) {
     return entry + HostFromUtf8(texts::kNotStorableSuffix);
 }
