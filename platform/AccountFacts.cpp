@@ -64,6 +64,7 @@ AccountFacts AccountFacts::Read(uid_t uid) {
     for (;;) {
         passwd* next = nullptr;
         const int error = WithBuffer(buffer, [&](std::vector<char>& b) {
+            // NOLINTNEXTLINE(concurrency-mt-unsafe)
             return ::getpwent_r(&account, b.data(), b.size(), &next);
         });
         if (error != 0 || next == nullptr) {
