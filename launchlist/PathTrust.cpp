@@ -6,25 +6,44 @@
 
 namespace zolt {
 
-PathTrust::PathTrust(uid_t user, std::optional<gid_t> privateGroup)
-    : user_(user), privateGroup_(privateGroup) {}
+namespace {
 
-PathTrust PathTrust::ForAccount(const AccountFacts& account) {
-    // Only a group that is plainly the user's alone: named after the user, so
-    // an administrator meant it so, and with nobody else in it today. A
-    // shared group with one member would hand that user's programs to
-    // whoever joins it next.
+// Only a group that is plainly the user's alone: named after the user, so an
+// administrator meant it so, and with nobody else in it today. A shared group
+// with one member would hand that user's programs to whoever joins it next.
+std::optional<gid_t> PrivateGroupOf(const AccountFacts& account) {
     const bool onlyTheUser =
         account.primaryGroup && !account.name.empty() && account.primaryGroupName == account.name &&
         std::all_of(account.listedMembers.begin(), account.listedMembers.end(),
                     [&](const std::string& member) { return member == account.name; }) &&
         std::all_of(account.primaryMembers.begin(), account.primaryMembers.end(),
                     [&](uid_t member) { return member == account.uid; });
-    return PathTrust(account.uid, onlyTheUser ? account.primaryGroup : std::nullopt);
+    return onlyTheUser ? account.primaryGroup : std::nullopt;
+}
+
+} // namespace
+
+PathTrust::PathTrust(uid_t user, std::optional<gid_t> privateGroup)
+    : user_(user), privateGroup_(privateGroup) {}
+
+PathTrust::PathTrust(uid_t user, std::function<AccountFacts()> account)
+    : user_(user), account_(std::move(account)) {}
+
+PathTrust PathTrust::ForAccount(const AccountFacts& account) {
+    return PathTrust(account.uid, PrivateGroupOf(account));
 }
 
 PathTrust PathTrust::ForThisProcess() {
-    return ForAccount(AccountFacts::Read(::geteuid()));
+    const uid_t user = ::geteuid();
+    return PathTrust(user, [user] { return AccountFacts::Read(user); });
+}
+
+std::optional<gid_t> PathTrust::PrivateGroup() const {
+    if (account_) {
+        privateGroup_ = PrivateGroupOf(account_());
+        account_ = nullptr;
+    }
+    return privateGroup_;
 }
 
 bool PathTrust::OwnedByUserOrRoot(const Ownership& item) const {
@@ -35,7 +54,11 @@ bool PathTrust::WritableByOwnersOnly(const Ownership& item) const {
     if ((item.mode & S_IWOTH) != 0) {
         return false;
     }
-    return (item.mode & S_IWGRP) == 0 || (privateGroup_ && item.group == *privateGroup_);
+    if ((item.mode & S_IWGRP) == 0) {
+        return true;
+    }
+    const std::optional<gid_t> own = PrivateGroup();
+    return own && item.group == *own;
 }
 
 std::optional<PathTrust::Walk> PathTrust::Walk::Into(const Ownership& folder) const {

@@ -3,6 +3,7 @@
 #include "platform/AccountFacts.hpp"
 #include "platform/PathFacts.hpp"
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
@@ -27,14 +28,20 @@ namespace zolt {
 class PathTrust {
 public:
     explicit PathTrust(uid_t user, std::optional<gid_t> privateGroup = std::nullopt);
+    // For user, whose account facts account gives when first needed: only a
+    // path with group write on its way needs them, and reading them walks
+    // every account the name service knows.
+    PathTrust(uid_t user, std::function<AccountFacts()> account);
 
     // For the account the facts describe: its private group, if it has one.
     [[nodiscard]] static PathTrust ForAccount(const AccountFacts& account);
-    // For the effective user of this process, from this system's account facts.
+    // For the effective user of this process; its account facts are read
+    // from this system when first needed.
     [[nodiscard]] static PathTrust ForThisProcess();
 
     [[nodiscard]] uid_t User() const { return user_; }
-    [[nodiscard]] std::optional<gid_t> PrivateGroup() const { return privateGroup_; }
+    // The user's private group, if the user has one.
+    [[nodiscard]] std::optional<gid_t> PrivateGroup() const;
 
     // A walk down folders one step at a time, standing in a trusted folder.
     class Walk {
@@ -73,7 +80,9 @@ private:
     [[nodiscard]] std::optional<Walk> ToFinalFolder(const PathFacts& facts) const;
 
     uid_t user_;
-    std::optional<gid_t> privateGroup_;
+    // Gives the account facts the private group comes from, until they are read.
+    mutable std::function<AccountFacts()> account_;
+    mutable std::optional<gid_t> privateGroup_;
 };
 
 } // namespace zolt

@@ -131,6 +131,25 @@ INSTANTIATE_TEST_SUITE_P(
         TrustCase{"theRoot", {{{kRoot}}, true}, false}, TrustCase{"noChains", {{}, true}, false}),
     test::CaseName{});
 
+// Reading the account walks every account the name service knows: only a
+// path with group write on its way pays for it, and only once.
+TEST(PathTrustAccountTest, ReadsTheAccountOnlyForGroupWriteAndOnce) {
+    int reads = 0;
+    const PathTrust trust(kMe, [&reads] {
+        ++reads;
+        return AccountFacts{kMe, "alice", kMyGroup, "alice", {}, {kMe}};
+    });
+    EXPECT_TRUE(trust.TrustsFile({{{kRoot, Dir("me", kMe), File("tool", kMe)}}, true}));
+    EXPECT_FALSE(trust.TrustsFile({{{kRoot, Dir("me", kMe, 0777), File("tool", kMe)}}, true}));
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(
+        trust.TrustsFile({{{kRoot, Dir("me", kMe, 0775, kMyGroup), File("tool", kMe)}}, true}));
+    EXPECT_FALSE(
+        trust.TrustsFile({{{kRoot, Dir("me", kMe, 0775, kShared), File("tool", kMe)}}, true}));
+    EXPECT_EQ(trust.PrivateGroup(), kMyGroup);
+    EXPECT_EQ(reads, 1);
+}
+
 TEST(IntoFolderTest, StandsInATrustedFolderAndJudgesWhatIsBelow) {
     const PathTrust trust(kMe);
     const auto root = trust.IntoFolder({{{kRoot}}, true});
