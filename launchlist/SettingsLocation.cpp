@@ -33,37 +33,14 @@ std::optional<std::string> AbsoluteFolder(const SettingsHost& host, const char* 
     return value;
 }
 
-// Asks the host for the user's trust once, and only when a path is judged.
-class LazyTrust {
-public:
-    explicit LazyTrust(const SettingsHost& host) : host_(host) {}
-
-    // Whether a list found at path must not be used: a regular file that the
-    // trust does not accept, or one whose way cannot be read.
-    [[nodiscard]] bool RefusesList(const std::string& path) {
-        const PathFacts facts = host_.pathFacts(path);
-        const StepFacts* final = facts.Final();
-        if (final == nullptr) {
-            return true;
-        }
-        return final->kind == FileKind::Regular && !Get().TrustsFile(facts);
-    }
-
-    [[nodiscard]] bool TrustsFolder(const std::string& folder) {
-        return Get().IntoFolder(host_.pathFacts(folder)).has_value();
-    }
-
-private:
-    const PathTrust& Get() {
-        if (!trust_) {
-            trust_ = host_.trust();
-        }
-        return *trust_;
-    }
-
-    const SettingsHost& host_;
-    std::optional<PathTrust> trust_;
-};
+// Whether a list found at path must not be used: a regular file (links
+// followed) that trust does not accept, or one whose way cannot be read.
+// Anything else there (a folder, a fifo) reads as nothing and refuses writes.
+bool RefusesList(const SettingsHost& host, const PathTrust& trust, const std::string& path) {
+    const PathFacts facts = host.pathFacts(path);
+    const StepFacts* final = facts.Final();
+    return final == nullptr || (final->kind == FileKind::Regular && !trust.TrustsFile(facts));
+}
 
 } // namespace
 
@@ -93,12 +70,13 @@ SettingsLocation SettingsLocation::Choose(std::string_view programPath, const Te
     std::string beside = SettingsFile::IniFileName(programPath, rules);
     const std::size_t nameStart = FileNameStart(beside, rules);
     const std::string besideFolder = nameStart <= 1 ? "/" : beside.substr(0, nameStart - 1);
-    LazyTrust trust(host);
+    const PathTrust trust = host.trust();
     if (host.exists(beside)) {
-        const Kind kind = trust.RefusesList(beside) ? Kind::Untrusted : Kind::BesideProgram;
+        const Kind kind = RefusesList(host, trust, beside) ? Kind::Untrusted : Kind::BesideProgram;
         return {kind, std::move(beside), {}};
     }
-    if (host.acceptsNewFiles(besideFolder) && trust.TrustsFolder(besideFolder)) {
+    if (host.acceptsNewFiles(besideFolder) &&
+        trust.IntoFolder(host.pathFacts(besideFolder)).has_value()) {
         return {Kind::BesideProgram, std::move(beside), {}};
     }
 
@@ -113,7 +91,7 @@ SettingsLocation SettingsLocation::Choose(std::string_view programPath, const Te
     }
     std::string folder = *configHome + "/" + std::string(kFolderName);
     std::string path = folder + "/" + iniName;
-    if (host.exists(path) && trust.RefusesList(path)) {
+    if (host.exists(path) && RefusesList(host, trust, path)) {
         return {Kind::Untrusted, std::move(path), {}};
     }
     return {Kind::UserConfig, std::move(path), std::move(folder)};

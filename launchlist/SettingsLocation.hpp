@@ -21,8 +21,7 @@ struct SettingsHost {
     std::function<bool(const std::string& folder)> acceptsNewFiles;
     // The facts of every step to path.
     std::function<PathFacts(const std::string& path)> pathFacts;
-    // The trust of the user the list is chosen for; asked only when a path
-    // is to be judged.
+    // The trust of the user the list is chosen for.
     std::function<PathTrust()> trust;
 
     // The running system: getenv, the file system, the user's access, the
