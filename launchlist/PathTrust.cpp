@@ -95,9 +95,14 @@ std::optional<PathTrust::Walk> PathTrust::ToFinalFolder(const PathFacts& facts) 
         if (chain.empty() || chain.front().kind != FileKind::Directory) {
             return std::nullopt;
         }
-        // The first step is the root: nothing above it to ask, so it is
-        // judged as a folder entered from a trusted one.
-        walk = Walk(*this, false).Into(chain.front().ownership);
+        const bool last = c + 1 == facts.chains.size();
+        // The root has nothing above it to ask: it is judged as a folder
+        // entered from a trusted one.
+        const Walk aboveRoot(*this, false);
+        if (last && chain.size() == 1) {
+            return aboveRoot; // the way ends at the root itself
+        }
+        walk = aboveRoot.Into(chain.front().ownership);
         for (std::size_t s = 1; walk && s + 1 < chain.size(); ++s) {
             if (chain[s].kind != FileKind::Directory) {
                 return std::nullopt;
@@ -107,13 +112,8 @@ std::optional<PathTrust::Walk> PathTrust::ToFinalFolder(const PathFacts& facts) 
         if (!walk) {
             return std::nullopt;
         }
-        const bool last = c + 1 == facts.chains.size();
         if (!last && (chain.size() < 2 || chain.back().kind != FileKind::Link ||
                       !walk->Keeps(chain.back().ownership))) {
-            return std::nullopt;
-        }
-        if (last && chain.size() < 2) {
-            // The path is the root itself: it has no folder above it.
             return std::nullopt;
         }
     }
@@ -124,9 +124,6 @@ std::optional<PathTrust::Walk> PathTrust::IntoFolder(const PathFacts& folder) co
     const StepFacts* final = folder.Final();
     if (final == nullptr || final->kind != FileKind::Directory) {
         return std::nullopt;
-    }
-    if (folder.chains.size() == 1 && folder.chains.front().size() == 1) {
-        return Walk(*this, false).Into(final->ownership); // the root
     }
     const auto walk = ToFinalFolder(folder);
     return walk ? walk->Into(final->ownership) : std::nullopt;

@@ -76,7 +76,7 @@ private:
     [[nodiscard]] bool OwnedByUserOrRoot(const Ownership& item) const;
     [[nodiscard]] bool WritableByOwnersOnly(const Ownership& item) const;
     // Walks every chain of facts but the final step; the walk standing in the
-    // folder that holds it.
+    // folder that holds it (above the root when the way ends at the root).
     [[nodiscard]] std::optional<Walk> ToFinalFolder(const PathFacts& facts) const;
 
     uid_t user_;

@@ -164,6 +164,9 @@ TEST(IntoFolderTest, StandsInATrustedFolderAndJudgesWhatIsBelow) {
     EXPECT_FALSE(trust.IntoFolder({{{kRoot, Dir("pub", 0, 0777)}}, true}).has_value());
     EXPECT_FALSE(trust.IntoFolder({{{kRoot, File("file")}}, true}).has_value());
     EXPECT_FALSE(trust.IntoFolder({{{kRoot, Dir("usr")}}, false}).has_value());
+    // A way that a link leads back to the root.
+    EXPECT_TRUE(trust.IntoFolder({{{kRoot, Link("top")}, {kRoot}}, true}).has_value());
+    EXPECT_FALSE(trust.IntoFolder({{{Dir("/", 0, 0777)}}, true}).has_value());
 }
 
 } // namespace
