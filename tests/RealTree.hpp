@@ -2,6 +2,8 @@
 
 #include "Asker.hpp"
 #include "TempDir.hpp"
+#include "launchlist/PathTrust.hpp"
+#include "platform/PathFacts.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -39,9 +41,14 @@ public:
     [[nodiscard]] const TempDir& Dir() const { return dir_; }
     [[nodiscard]] uid_t Uid(Who who) const { return test::Uid(who, asker_); }
 
-    // Whether the asker can reach the tree at all; skip the test when not.
+    // Whether the asker can reach the tree at all, by a way the asker may
+    // trust; skip the test when not. A system whose "/" is closed to other
+    // users (a chroot unpacked into a private folder) keeps nobody out of
+    // every temporary folder; one whose "/" or temporary folder others may
+    // write leaves nothing below it to trust.
     [[nodiscard]] bool Reachable() const {
-        return ::chmod(dir_.path().c_str(), 0755) == 0 && CanReach(asker_, dir_.path().string());
+        return ::chmod(dir_.path().c_str(), 0755) == 0 && CanReach(asker_, dir_.path().string()) &&
+               PathTrust(Uid(Who::Me)).IntoFolder(PathFacts::Read(dir_.path().string()));
     }
 
     // Makes the items in order; a folder or file already there takes the

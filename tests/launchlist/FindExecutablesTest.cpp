@@ -453,7 +453,8 @@ TEST_P(LinuxPlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
     const auto& [c, asker] = GetParam();
     const RealTree tree(asker);
     if (!tree.Reachable()) {
-        GTEST_SKIP() << "this system keeps the asking user out of " << tree.Dir().path();
+        GTEST_SKIP() << "this system keeps the asking user out of " << tree.Dir().path()
+                     << " or lets others change the way there";
     }
     ASSERT_NO_FATAL_FAILURE(tree.Build(c.tree));
     const std::string root =

@@ -378,7 +378,8 @@ TEST_P(RealListTest, UsesOnlyAListNobodyElseCouldHaveWritten) {
     const auto& [c, asker] = GetParam();
     const test::RealTree tree(asker);
     if (!tree.Reachable()) {
-        GTEST_SKIP() << "this system keeps the asking user out of " << tree.Dir().path();
+        GTEST_SKIP() << "this system keeps the asking user out of " << tree.Dir().path()
+                     << " or lets others change the way there";
     }
     ASSERT_NO_FATAL_FAILURE(tree.Build(c.tree));
     const std::string root = tree.Dir().path().string() + "/";
