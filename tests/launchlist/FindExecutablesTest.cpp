@@ -614,6 +614,9 @@ TEST(LinuxPrivateGroupTest, GroupWriteByTheUsersPrivateGroupIsTheUsersOwn) {
         GTEST_SKIP() << "root has no private group on this system";
     }
     const RealTree tree(Asker::RootWithoutOverrides);
+    if (!tree.Reachable()) {
+        GTEST_SKIP() << "this system lets others change the way to " << tree.Dir().path();
+    }
     ASSERT_NO_FATAL_FAILURE(
         tree.Build({{"apps/own", Kind::File, 0775, Who::Root},
                     {"apps/shared", Kind::File, 0775, Who::Root, {}, Who::Other},
