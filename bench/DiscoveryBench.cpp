@@ -1,11 +1,15 @@
 // First-run discovery over a generated tree against GNU find asking the same
 // question: executable files two and three levels down (FindExecutables
 // reaches the second level through ".") that are the user's or root's and
-// writable by neither group nor others, outside folders of the system's
-// machinery and folders others may write. Both run on a warm cache; find's
-// figure includes starting the find process.
+// writable by neither group nor others (group write by the user's private
+// group excepted), outside folders of the system's machinery and folders
+// whose owner is someone else or that others may write (unless sticky).
+// FindExecutables also judges the way from "/" to the tree and asks statfs
+// at mount points; find judges only what it visits. Both run on a warm
+// cache; find's figure includes starting the find process.
 #include "TempDir.hpp"
 #include "launchlist/FindExecutables.hpp"
+#include "launchlist/PathTrust.hpp"
 #include "platform/LinuxDirectoryEnumerator.hpp"
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/mman.h>
@@ -82,19 +87,34 @@ const test::TempDir& Tree() {
     return tree;
 }
 
-constexpr auto kExpected =
-    static_cast<std::size_t>(kLevel1 * (kLevel2 * ((kFiles + 3) / 4) + kLevel1Files / 2));
+// The group the tree's files get, when it is the user's private group: then
+// its write is the user's own.
+std::optional<gid_t> PrivateFileGroup() {
+    const std::optional<gid_t> group = PathTrust::ForThisProcess().PrivateGroup();
+    return group == ::getegid() ? group : std::nullopt;
+}
+
+std::size_t Expected() {
+    const bool groupCounts = PrivateFileGroup().has_value();
+    std::size_t perFolder = 0;
+    for (int f = 0; f < kFiles; ++f) {
+        perFolder += Level2Mode(f) == 0755 || (groupCounts && Level2Mode(f) == 0775) ? 1 : 0;
+    }
+    return static_cast<std::size_t>(kLevel1) *
+           (static_cast<std::size_t>(kLevel2) * perFolder + kLevel1Files / 2);
+}
 
 void BM_FindExecutables(benchmark::State& state) {
     const std::string root = Tree().path().string() + "/";
-    const LinuxDirectoryEnumerator directories(root);
+    const LinuxDirectoryEnumerator directories;
+    const std::size_t expected = Expected();
     std::vector<std::string> list;
     for (auto _ : state) {
         list.clear();
         FindExecutables(root, TextRules::Posix(), directories, list);
         benchmark::DoNotOptimize(list.data());
     }
-    if (list.size() != kExpected) {
+    if (list.size() != expected) {
         state.SkipWithError("unexpected number of executables");
     }
     state.counters["found"] = static_cast<double>(list.size());
@@ -115,9 +135,20 @@ void BM_GnuFind(benchmark::State& state) {
         add({"-name", name, "-o"});
     }
     add({"-name", "libexec", "-o", "!", "(", "-user", "0", "-o", "-user", user, ")"});
-    add({"-o", "(", "-perm", "/022", "!", "-perm", "-1000", ")", ")", "-prune", "-o"});
+    // Written by others than the owners: anyone, or a group not the user's own.
+    const std::optional<gid_t> group = PrivateFileGroup();
+    const std::vector<std::string> othersWrite =
+        group ? std::vector<std::string>{"(",  "-perm",  "/002",
+                                         "-o", "-perm",  "/020",
+                                         "!",  "-group", std::to_string(*group),
+                                         ")"}
+              : std::vector<std::string>{"-perm", "/022"};
+    add({"-o", "("});
+    args.insert(args.end(), othersWrite.begin(), othersWrite.end());
+    add({"!", "-perm", "-1000", ")", ")", "-prune", "-o"});
     // Files nobody but the user and root can have planted or changed.
-    add({"-type", "f", "(", "-user", "0", "-o", "-user", user, ")", "!", "-perm", "/022"});
+    add({"-type", "f", "(", "-user", "0", "-o", "-user", user, ")", "!"});
+    args.insert(args.end(), othersWrite.begin(), othersWrite.end());
     add({"-executable", "-print"});
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -152,7 +183,7 @@ void BM_GnuFind(benchmark::State& state) {
         found += static_cast<std::size_t>(std::count(buffer.begin(), buffer.begin() + n, '\n'));
     }
     ::close(out);
-    if (found != kExpected) {
+    if (found != Expected()) {
         state.SkipWithError("find found a different number of executables");
     }
     state.counters["found"] = static_cast<double>(found);

@@ -98,7 +98,9 @@ public:
 
     // Writes the list, in order, to the settings file and marks the editor
     // closed. A refused write throws zolt::Error ("<path> に書き込めません")
-    // and leaves the editor exactly as it was, still open.
+    // and leaves the editor exactly as it was, still open. A list others could
+    // have written (an untrusted settings file) loads as empty and is never
+    // written: OK throws UntrustedListMessage the same way.
     void OK();
     // Marks the editor closed without writing anything.
     void Cancel();

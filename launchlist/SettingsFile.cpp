@@ -65,6 +65,8 @@ SettingsFile::SettingsFile(const SettingsLocation& location, TextRules text)
     : text_(std::move(text)) {
     if (location.kind == SettingsLocation::Kind::Unusable) {
         unusablePath_ = location.path;
+    } else if (location.kind == SettingsLocation::Kind::Untrusted) {
+        untrustedPath_ = location.path;
     } else {
         path_ = location.path;
         folderToCreate_ = location.folderToCreate;
@@ -200,7 +202,14 @@ std::vector<std::string> SettingsFile::ReadIni(std::int32_t count) const {
     return entries;
 }
 
+void SettingsFile::RequireTrusted() const {
+    if (!untrustedPath_.empty()) {
+        throw Error(UntrustedListMessage(untrustedPath_, text_));
+    }
+}
+
 void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
+    RequireTrusted();
     const std::string& named = path_.empty() ? unusablePath_ : path_;
     for (const std::string& entry : list) {
         if (BreaksAValue(entry)) {

@@ -28,7 +28,8 @@ public:
 
     // The file a location names. A UserConfig location gets its folder on the
     // first write; an Unusable one reads as no file and refuses every write
-    // with the error naming its path.
+    // with the error naming its path; an Untrusted one reads as no file too,
+    // and RequireTrusted and every write throw UntrustedListMessage(path).
     SettingsFile(const SettingsLocation& location, TextRules text);
 
     // The settings path for an executable: its extension (from the last "."
@@ -49,8 +50,12 @@ public:
     // read trims it).
     [[nodiscard]] static bool Storable(std::string_view entry);
 
-    // The file read and written; empty for an unusable location.
+    // The file read and written; empty for an unusable or untrusted location.
     [[nodiscard]] const std::string& Path() const { return path_; }
+
+    // Throws Error(UntrustedListMessage(path)) for a list others could have
+    // written (an Untrusted location); nothing otherwise.
+    void RequireTrusted() const;
 
     // ItemCount/Count; 0 for a missing or unreadable file, section or key.
     [[nodiscard]] std::int32_t ReadCount() const;
@@ -88,6 +93,7 @@ public:
     // is refused, or when an entry holds a line break or a NUL byte (it would
     // read back as a shorter entry, and a different program would start); the
     // old file is then exactly as it was. A folder to create is made first.
+    // An untrusted list is never written: RequireTrusted's error.
     void WriteIni(const std::vector<std::string>& list) const;
 
 private:
@@ -95,6 +101,8 @@ private:
     TextRules text_;
     // The path a refused write names when path_ is empty.
     std::string unusablePath_;
+    // The list others could have written; never read or written.
+    std::string untrustedPath_;
     // Made private (0700), with missing parents, before the first write.
     std::string folderToCreate_;
 };

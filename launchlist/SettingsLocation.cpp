@@ -33,6 +33,15 @@ std::optional<std::string> AbsoluteFolder(const SettingsHost& host, const char* 
     return value;
 }
 
+// Whether a list found at path must not be used: a regular file (links
+// followed) that trust does not accept, or one whose way cannot be read.
+// Anything else there (a folder, a fifo) reads as nothing and refuses writes.
+bool RefusesList(const SettingsHost& host, const PathTrust& trust, const std::string& path) {
+    const PathFacts facts = host.pathFacts(path);
+    const StepFacts* final = facts.Final();
+    return final == nullptr || (final->kind == FileKind::Regular && !trust.TrustsFile(facts));
+}
+
 } // namespace
 
 SettingsHost SettingsHost::System() {
@@ -44,6 +53,8 @@ SettingsHost SettingsHost::System() {
         },
         WholeFile::Exists,
         Folder::AcceptsNewFiles,
+        [](const std::string& path) { return PathFacts::Read(path); },
+        PathTrust::ForThisProcess,
     };
 }
 
@@ -59,7 +70,13 @@ SettingsLocation SettingsLocation::Choose(std::string_view programPath, const Te
     std::string beside = SettingsFile::IniFileName(programPath, rules);
     const std::size_t nameStart = FileNameStart(beside, rules);
     const std::string besideFolder = nameStart <= 1 ? "/" : beside.substr(0, nameStart - 1);
-    if (host.exists(beside) || host.acceptsNewFiles(besideFolder)) {
+    const PathTrust trust = host.trust();
+    if (host.exists(beside)) {
+        const Kind kind = RefusesList(host, trust, beside) ? Kind::Untrusted : Kind::BesideProgram;
+        return {kind, std::move(beside), {}};
+    }
+    if (host.acceptsNewFiles(besideFolder) &&
+        trust.IntoFolder(host.pathFacts(besideFolder)).has_value()) {
         return {Kind::BesideProgram, std::move(beside), {}};
     }
 
@@ -74,6 +91,9 @@ SettingsLocation SettingsLocation::Choose(std::string_view programPath, const Te
     }
     std::string folder = *configHome + "/" + std::string(kFolderName);
     std::string path = folder + "/" + iniName;
+    if (host.exists(path) && RefusesList(host, trust, path)) {
+        return {Kind::Untrusted, std::move(path), {}};
+    }
     return {Kind::UserConfig, std::move(path), std::move(folder)};
 }
 

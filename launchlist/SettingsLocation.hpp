@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launchlist/PathTrust.hpp"
+#include "platform/PathFacts.hpp"
 #include "platform/TextRules.hpp"
 
 #include <functional>
@@ -17,8 +19,13 @@ struct SettingsHost {
     std::function<bool(const std::string& path)> exists;
     // Whether the user may create a file in folder.
     std::function<bool(const std::string& folder)> acceptsNewFiles;
+    // The facts of every step to path.
+    std::function<PathFacts(const std::string& path)> pathFacts;
+    // The trust of the user the list is chosen for.
+    std::function<PathTrust()> trust;
 
-    // The running system: getenv, the file system, the user's access.
+    // The running system: getenv, the file system, the user's access, the
+    // effective user's account.
     [[nodiscard]] static SettingsHost System();
 };
 
@@ -33,6 +40,9 @@ struct SettingsLocation {
         // Nowhere the program may use: reads find nothing and every write is
         // refused with an error naming path.
         Unusable,
+        // The list at path is one that someone other than the user and root
+        // could have written: it is neither read nor written.
+        Untrusted,
     };
     Kind kind = Kind::Unusable;
     std::string path;
@@ -41,10 +51,15 @@ struct SettingsLocation {
     // The settings file for the program at programPath, chosen in this order:
     //  1. the file beside the program (IniFileName), when anything is there,
     //     even a file the user may not write (a list an administrator shares);
-    //  2. that same file, when the user may create files in its folder;
+    //  2. that same file, when the user may create files in its folder and
+    //     PathTrust trusts that folder and the way to it;
     //  3. $XDG_CONFIG_HOME/zolt/<program file name with its extension replaced
     //     by ".INI">, where XDG_CONFIG_HOME counts only when absolute; else
     //     $HOME/.config in its place, HOME counting only when absolute.
+    // A list found in 1 or 3 is Untrusted, and no other is looked for, when
+    // it is a regular file (links followed) that PathTrust does not trust, or
+    // when the way to it cannot be read. Anything else there (a folder, a
+    // fifo) is kept as before: reads find nothing and writes are refused.
     // Unusable when programPath is not absolute (the program's own path is
     // unknown: the path named is IniFileName of its file name, "zolt.INI" for
     // none), or when rule 3 finds no usable home (the path named is

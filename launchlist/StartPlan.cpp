@@ -1,6 +1,7 @@
 #include "launchlist/StartPlan.hpp"
 
 #include "launchlist/HexWord.hpp"
+#include "launchlist/PathTrust.hpp"
 
 #include <algorithm>
 #include <array>
@@ -173,13 +174,13 @@ bool StartPlan::IsDisplayLibrary(std::string_view soname) {
 
 bool StartPlan::NeedsTerminal(const std::string& path, const ProgramFacts& program,
                               const StartFacts& facts) {
-    if (program.kind == FileKind::Other) {
+    if (program.format == ProgramFormat::Other) {
         return false;
     }
     if (const auto key = facts.DesktopEntry(path)) {
         return *key == TerminalKey::True;
     }
-    return program.kind == FileKind::Script ||
+    return program.format == ProgramFormat::Script ||
            std::none_of(program.needed.begin(), program.needed.end(), IsDisplayLibrary);
 }
 
@@ -221,9 +222,10 @@ bool StartPlan::IsSafeHelperPath(const std::string& path, const StartFacts& fact
                                   c == '-';
                        });
     // Every terminal program runs through the helper, so one that someone
-    // else could have planted or changed would run with the user's rights:
-    // the whole-path trust test of collected programs belongs with this one.
-    return plain && facts.Program(path).executable;
+    // else could have planted or changed would run with the user's rights.
+    return plain && facts.Program(path).executable && PathTrust(facts.User(), [&facts] {
+                                                          return facts.Account();
+                                                      }).TrustsFile(facts.Path(path));
 }
 
 StartPlan::Command StartPlan::Plan(std::string_view entry, const StartFacts& facts) {

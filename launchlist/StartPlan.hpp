@@ -78,7 +78,8 @@ struct Terminal {
 
 // Whether path may be handed to a terminal as the helper: an absolute path of
 // the characters [A-Za-z0-9._/-] only, which no terminal splits, expands or
-// takes as an option, naming a file the user may execute.
+// takes as an option, naming a file the user may execute that nobody but the
+// user and root can have put there or changed (PathTrust, over the whole way).
 [[nodiscard]] bool IsSafeHelperPath(const std::string& path, const StartFacts& facts);
 
 } // namespace StartPlan

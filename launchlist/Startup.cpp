@@ -15,6 +15,7 @@ std::string Startup::Create() {
     listSize_ = 0;
     chosenEntry_.clear();
     commandLine_.fill('\0');
+    services_.settings.RequireTrusted();
     const std::int32_t count = services_.settings.ReadCount();
     std::vector<std::string> discovered;
     if (count != 0) {

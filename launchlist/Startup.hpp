@@ -35,9 +35,10 @@ public:
     explicit Startup(StartupServices services);
 
     // The creation step. Returns the message line ("<file name>を起動してみました。").
-    // Throws Error with the list error for an empty list, or with the write
-    // error when a first-run discovery cannot be stored; then nothing is drawn
-    // and CommandLine stays empty.
+    // Throws Error with the list error for an empty list, with the write
+    // error when a first-run discovery cannot be stored, or, before anything
+    // is read, with the untrusted-list error for a list others could have
+    // written; then nothing is drawn and CommandLine stays empty.
     [[nodiscard]] std::string Create();
 
     // The show step: starts CommandLine; nothing when it is empty.

@@ -21,6 +21,9 @@ inline constexpr std::string_view kIndexOutOfRangePrefix = "ﾘｽﾄのｲﾝ�
 inline constexpr std::string_view kIndexOutOfRangeSuffix = ")";
 // A refused write of the settings file: "<path> に書き込めません".
 inline constexpr std::string_view kWriteRefusedSuffix = " に書き込めません";
+// A settings file that others could have written, which is therefore not used.
+inline constexpr std::string_view kUntrustedListSuffix =
+    " は他のユーザーが書き換えられるため使えません";
 // An entry the settings file cannot hold.
 inline constexpr std::string_view kNotStorableSuffix =
     " は登録できません。改行か前後の空白を含むパスは保存できません";
@@ -33,6 +36,7 @@ inline constexpr std::string_view kAlreadyRegistered = "そのファイルはす
 [[nodiscard]] std::string StartedMessage(std::string_view fileName, const TextRules& text);
 [[nodiscard]] std::string IndexOutOfRangeMessage(std::int32_t index, const TextRules& text);
 [[nodiscard]] std::string WriteRefusedMessage(const std::string& path, const TextRules& text);
+[[nodiscard]] std::string UntrustedListMessage(const std::string& path, const TextRules& text);
 [[nodiscard]] std::string NotStorableMessage(const std::string& entry, const TextRules& text);
 [[nodiscard]] std::string AlreadyRegisteredMessage(const TextRules& text);
 

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/AccountFacts.hpp"
+#include "platform/PathFacts.hpp"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zolt {
 
-// Attribute bits as the Windows enumeration reports them.
-enum FileAttribute : std::uint32_t {
+// Attribute bits a Windows file system keeps with an entry.
+enum WindowsAttribute : std::uint32_t {
     kAttrReadOnly = 0x01,
     kAttrHidden = 0x02,
     kAttrSystem = 0x04,
@@ -17,28 +21,53 @@ enum FileAttribute : std::uint32_t {
     kAttrArchive = 0x20,
 };
 
-struct FoundEntry {
-    std::string name;
-    std::uint32_t attributes = 0;
+// One entry of a folder listing and the facts the file system keeps about it.
+// The name and kind come with the listing; each other fact costs a system
+// call or more, so it is read when first asked, then kept.
+class FolderEntry {
+public:
+    virtual ~FolderEntry() = default;
+    [[nodiscard]] virtual const std::string& Name() const = 0;
+    // What the entry itself is; a symbolic link is a Link.
+    [[nodiscard]] virtual FileKind Kind() = 0;
+    // Owner, group and mode of the entry itself (a link not followed);
+    // nothing when they cannot be read.
+    [[nodiscard]] virtual std::optional<Ownership> Owner() = 0;
+    // What the entry is once every link is followed: Missing for a dangling
+    // link or a loop. The entry's own kind when it is no link.
+    [[nodiscard]] virtual FileKind TargetKind() = 0;
+    // For a folder (not a link to one): the type of the file system it is on
+    // ("ext4", "tmpfs", "devtmpfs", "proc", ...); "" otherwise or unknown.
+    [[nodiscard]] virtual std::string FileSystem() = 0;
+    // Whether the listing's user may execute it (links followed).
+    [[nodiscard]] virtual bool UserMayExecute() = 0;
+    // The Windows attribute bits kept with it; 0 where the file system keeps none.
+    [[nodiscard]] virtual std::uint32_t WindowsAttributes() = 0;
 };
 
 // One open listing of a folder; closed exactly once when destroyed.
 class DirectoryEnumeration {
 public:
     virtual ~DirectoryEnumeration() = default;
-    // The next accepted entry; false when there are no more.
-    [[nodiscard]] virtual bool Next(FoundEntry& entry) = 0;
+    // The next entry, or null when there are no more. The entry stays valid
+    // until the next call.
+    [[nodiscard]] virtual FolderEntry* Next() = 0;
 };
 
-// Lists folders the way the Windows enumeration does. pattern is a folder, a
-// separator and a name pattern ("*" or "*.EXE"). An entry carrying hidden,
-// system, volume-label or directory is skipped unless that attribute is among
-// accepted; plain files always pass. A listing that cannot start is empty.
+// Reports what is in folders and on the way to files, for one user: facts
+// only, nothing chosen or left out.
 class DirectoryEnumerator {
 public:
     virtual ~DirectoryEnumerator() = default;
+    // Every entry of folder (a trailing separator is allowed) in the file
+    // system's order, "." and ".." wherever the file system lists them. A
+    // folder that cannot be opened lists nothing.
     [[nodiscard]] virtual std::unique_ptr<DirectoryEnumeration>
-    Open(std::string_view pattern, std::uint32_t accepted) const = 0;
+    Open(std::string_view folder) const = 0;
+    // The facts of every step to path.
+    [[nodiscard]] virtual PathFacts Path(std::string_view path) const = 0;
+    // The user the facts are read for.
+    [[nodiscard]] virtual AccountFacts User() const = 0;
 };
 
 } // namespace zolt

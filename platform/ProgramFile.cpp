@@ -26,11 +26,11 @@ ProgramFacts ProgramFile::Inspect(const std::string& path) {
     std::array<char, 2> magic{};
     if (::pread(fd.get(), magic.data(), magic.size(), 0) == 2 && magic[0] == '#' &&
         magic[1] == '!') {
-        facts.kind = FileKind::Script;
+        facts.format = ProgramFormat::Script;
         return facts;
     }
     if (auto elf = ElfReader::Read(fd.get()); elf && elf->native && elf->startable) {
-        facts.kind = FileKind::NativeElf;
+        facts.format = ProgramFormat::NativeElf;
         facts.needed = std::move(elf->needed);
     }
     return facts;

@@ -6,7 +6,7 @@
 namespace zolt {
 
 // What a file is, as far as starting it goes.
-enum class FileKind {
+enum class ProgramFormat {
     // An ELF program or shared object built for this machine: the kernel
     // starts it without help.
     NativeElf,
@@ -20,7 +20,7 @@ enum class FileKind {
 struct ProgramFacts {
     // A regular file (links followed) that the user may execute.
     bool executable = false;
-    FileKind kind = FileKind::Other;
+    ProgramFormat format = ProgramFormat::Other;
     // For a native ELF file, its DT_NEEDED names in file order.
     std::vector<std::string> needed;
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/AccountFacts.hpp"
 #include "platform/DesktopEntryFinder.hpp"
+#include "platform/PathFacts.hpp"
 #include "platform/ProgramFile.hpp"
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace zolt {
 
@@ -30,6 +33,12 @@ public:
     // The folder that holds the running program's file, absolute and free of
     // links; empty when it cannot be told.
     [[nodiscard]] virtual std::string ProgramFolder() const = 0;
+    // Every step of the way to the absolute path (see PathFacts).
+    [[nodiscard]] virtual PathFacts Path(const std::string& path) const = 0;
+    // The user programs start as, and what the account databases say of that
+    // user (read when asked: it may walk every account).
+    [[nodiscard]] virtual uid_t User() const = 0;
+    [[nodiscard]] virtual AccountFacts Account() const = 0;
 };
 
 } // namespace zolt

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace zolt {
@@ -66,6 +67,10 @@ std::string SystemStartFacts::CurrentFolder() const {
     std::error_code error;
     std::string folder = std::filesystem::current_path(error).string();
     return error ? std::string() : folder;
+}
+
+uid_t SystemStartFacts::User() const {
+    return ::geteuid();
 }
 
 } // namespace zolt

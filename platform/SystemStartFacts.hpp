@@ -30,6 +30,11 @@ public:
     [[nodiscard]] std::optional<TerminalKey> DesktopEntry(const std::string& path) const override;
     [[nodiscard]] std::string CurrentFolder() const override;
     [[nodiscard]] std::string ProgramFolder() const override { return programFolder_; }
+    [[nodiscard]] PathFacts Path(const std::string& path) const override {
+        return PathFacts::Read(path);
+    }
+    [[nodiscard]] uid_t User() const override;
+    [[nodiscard]] AccountFacts Account() const override { return AccountFacts::Read(User()); }
 
 private:
     std::optional<std::string> path_;

@@ -2,90 +2,70 @@
 
 #include "platform/AsciiCase.hpp"
 #include "platform/DirectoryEnumerator.hpp"
-#include "platform/LinuxDirectoryEnumerator.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 namespace zolt::test {
 
-// An in-memory tree of drives with the Windows enumeration's rules: "\"
-// separates, names match without regard to case, "." and ".." come first in
-// every folder but a drive root, "*.EXE" matches a case-insensitive ".EXE"
-// extension. Attributes are whatever the test sets. Counts every enumeration
-// opened and closed.
-//
-// Every file and folder also has an owner and mode (by default kUser's, 0755)
-// and "*.EXE" lists only what the real enumerator would let through to the
-// user kUser: a file that passes OnlyUserOrRootWrote in a folder that passes
-// OnlyUserOrRootFill, and for a link the same of its final target and of the
-// target's folder, and in a sticky open folder a link of the user or root. A
-// link is listed with its target's attributes.
+// An in-memory tree of drives that reports facts the way a Windows file
+// system holds them: "\" separates, names match without regard to case, "."
+// and ".." come first in every folder but a drive root. Every entry has an
+// owner, group and mode (by default the user's, 0755, group 0), the Windows
+// attributes the test gives it, and a link its target. The user is kUser,
+// whose private group kUserGroup is; the user may execute what has an
+// execute bit. It reports; it decides nothing. Counts every listing opened
+// and closed.
 class MemoryDirectoryEnumerator final : public DirectoryEnumerator {
 public:
     static constexpr uid_t kUser = 1000;
+    static constexpr gid_t kUserGroup = 1000;
 
     // Adds a file, or a folder when path ends with "\". Missing folders on the
     // way are added as plain folders.
     void Add(std::string_view path, std::uint32_t attributes = 0,
              Ownership ownership = {kUser, 0755}) {
-        AddNode(path, attributes)->ownership = ownership;
+        Node* node = AddNode(path);
+        node->attributes = attributes;
+        node->ownership = ownership;
     }
 
-    // Adds a link at path to target, a full path that may name another link or
-    // nothing.
+    // Adds a link at path to target: a full path ("C:\...") or one relative
+    // to the link's folder; it may name another link or nothing.
     void AddLink(std::string_view path, std::string_view target,
                  Ownership ownership = {kUser, 0777}) {
-        Node* node = AddNode(path, 0);
+        Node* node = AddNode(path);
         node->link = target;
         node->ownership = ownership;
     }
 
     [[nodiscard]] std::unique_ptr<DirectoryEnumeration>
-    Open(std::string_view pattern, std::uint32_t accepted) const override {
+    Open(std::string_view folder) const override {
         ++opened_;
-        auto enumeration = std::make_unique<Enumeration>(closed_);
-        const auto cut = pattern.rfind('\\');
-        if (cut == std::string_view::npos) {
-            return enumeration;
+        auto listing = std::make_unique<Listing>(closed_);
+        const Walked walked = Walk(folder);
+        const Node* node = walked.facts.reached ? walked.node : nullptr;
+        if (node == nullptr || !node->folder) {
+            return listing;
         }
-        const Node* folder = Resolve(pattern.substr(0, cut));
-        const std::string_view namePattern = pattern.substr(cut + 1);
-        if (folder == nullptr || (folder->attributes & kAttrDirectory) == 0) {
-            return enumeration;
+        if (node->parent != nullptr) {
+            listing->entries.push_back(Entry(*this, ".", node));
+            listing->entries.push_back(Entry(*this, "..", node->parent));
         }
-        std::vector<FoundEntry> all;
-        if (folder->parent != nullptr) {
-            all.push_back({".", kAttrDirectory});
-            all.push_back({"..", kAttrDirectory});
+        for (const auto& child : node->children) {
+            listing->entries.push_back(Entry(*this, child->name, child.get()));
         }
-        for (const auto& child : folder->children) {
-            const Node* target = Target(child.get());
-            if (namePattern == "*.EXE" && !Collectable(*folder, *child, target)) {
-                continue;
-            }
-            std::uint32_t attributes = child->attributes;
-            if (!child->link.empty()) {
-                attributes = target == nullptr ? std::uint32_t{kAttrSystem}
-                             : (target->attributes & kAttrDirectory) != 0
-                                 ? kAttrDirectory | kAttrSystem
-                                 : target->attributes;
-            }
-            all.push_back({child->name, attributes});
-        }
-        constexpr std::uint32_t kSpecial =
-            kAttrHidden | kAttrSystem | kAttrVolumeLabel | kAttrDirectory;
-        for (const FoundEntry& entry : all) {
-            if (Matches(namePattern, entry.name) &&
-                (entry.attributes & kSpecial & ~accepted) == 0) {
-                enumeration->entries.push_back(entry);
-            }
-        }
-        return enumeration;
+        return listing;
+    }
+
+    [[nodiscard]] PathFacts Path(std::string_view path) const override { return Walk(path).facts; }
+
+    [[nodiscard]] AccountFacts User() const override {
+        return AccountFacts{kUser, "user", kUserGroup, "user", {}, {kUser}};
     }
 
     [[nodiscard]] int Opened() const { return opened_; }
@@ -94,87 +74,83 @@ public:
 private:
     struct Node {
         std::string name;
-        std::uint32_t attributes;
-        Node* parent;
-        std::vector<std::unique_ptr<Node>> children;
+        bool folder = false;
+        Node* parent = nullptr;
+        std::uint32_t attributes = 0;
         Ownership ownership{kUser, 0755};
         std::string link;
+        std::vector<std::unique_ptr<Node>> children;
     };
 
-    Node* AddNode(std::string_view path, std::uint32_t attributes) {
-        Node* node = nullptr;
-        std::size_t start = 0;
-        while (start < path.size()) {
-            const auto end = std::min(path.find('\\', start), path.size());
-            const std::string_view part = path.substr(start, end - start);
-            const bool last = end + 1 >= path.size();
-            std::vector<std::unique_ptr<Node>>& siblings = node ? node->children : drives_;
-            Node* child = Find(siblings, part);
-            if (child == nullptr) {
-                siblings.push_back(std::make_unique<Node>(
-                    Node{std::string(part), kAttrDirectory, node, {}, {kUser, 0755}, {}}));
-                child = siblings.back().get();
-            }
-            if (last) {
-                child->attributes =
-                    attributes | (end < path.size() ? std::uint32_t{kAttrDirectory} : 0U);
-            }
-            node = child;
-            start = end + 1;
-        }
-        return node;
+    static FileKind KindOf(const Node& node) {
+        return !node.link.empty() ? FileKind::Link
+               : node.folder      ? FileKind::Directory
+                                  : FileKind::Regular;
     }
 
-    // The final target of a link (the node itself when it is none); null when
-    // the chain ends nowhere or loops.
-    const Node* Target(const Node* node) const {
-        for (int hops = 0; node != nullptr && !node->link.empty(); ++hops) {
-            if (hops == 40) {
-                return nullptr;
-            }
-            node = Resolve(node->link);
+    static StepFacts StepOf(const Node& node) { return {node.name, KindOf(node), node.ownership}; }
+
+    static std::string FullPath(const Node* node) {
+        std::string path = node->name;
+        for (node = node->parent; node != nullptr; node = node->parent) {
+            path = node->name + "\\" + path;
         }
-        return node;
+        return path;
     }
 
-    static bool Collectable(const Node& folder, const Node& entry, const Node* target) {
-        if (target == nullptr || (target->attributes & kAttrDirectory) != 0 ||
-            !OnlyUserOrRootWrote(target->ownership, kUser) ||
-            !OnlyUserOrRootFill(folder.ownership, kUser)) {
-            return false;
+    class Entry final : public FolderEntry {
+    public:
+        Entry(const MemoryDirectoryEnumerator& tree, std::string name, const Node* node)
+            : tree_(&tree), name_(std::move(name)), node_(node) {}
+        [[nodiscard]] const std::string& Name() const override { return name_; }
+        FileKind Kind() override { return KindOf(*node_); }
+        std::optional<Ownership> Owner() override { return node_->ownership; }
+        FileKind TargetKind() override {
+            const StepFacts* final = Target();
+            return final == nullptr ? FileKind::Missing : final->kind;
         }
-        if (entry.link.empty()) {
-            return true;
+        std::string FileSystem() override { return {}; }
+        bool UserMayExecute() override {
+            const StepFacts* final = Target();
+            return final != nullptr && (final->ownership.mode & 0111) != 0;
         }
-        const bool folderOpenToOthers = (folder.ownership.mode & (S_IWGRP | S_IWOTH)) != 0;
-        const bool linkOwnerTrusted = entry.ownership.owner == 0 || entry.ownership.owner == kUser;
-        return target->parent != nullptr && OnlyUserOrRootFill(target->parent->ownership, kUser) &&
-               (!folderOpenToOthers || linkOwnerTrusted);
-    }
+        std::uint32_t WindowsAttributes() override { return node_->attributes; }
 
-    struct Enumeration final : DirectoryEnumeration {
-        explicit Enumeration(std::shared_ptr<int> closed) : closed(std::move(closed)) {}
-        ~Enumeration() override { ++*closed; }
-        bool Next(FoundEntry& entry) override {
-            if (next == entries.size()) {
-                return false;
+    private:
+        const StepFacts* Target() {
+            if (!target_) {
+                target_ = tree_->Path(FullPath(node_));
             }
-            entry = entries[next++];
-            return true;
+            return target_->Final();
         }
+        const MemoryDirectoryEnumerator* tree_;
+        std::string name_;
+        const Node* node_;
+        std::optional<PathFacts> target_;
+    };
+
+    struct Listing final : DirectoryEnumeration {
+        explicit Listing(std::shared_ptr<int> closed) : closed(std::move(closed)) {}
+        Listing(const Listing&) = delete;
+        Listing& operator=(const Listing&) = delete;
+        ~Listing() override { ++*closed; }
+        FolderEntry* Next() override { return next == entries.size() ? nullptr : &entries[next++]; }
         std::shared_ptr<int> closed;
-        std::vector<FoundEntry> entries;
+        std::vector<Entry> entries;
         std::size_t next = 0;
     };
 
-    static bool Matches(std::string_view pattern, std::string_view name) {
-        if (pattern == "*") {
-            return true;
+    static std::deque<std::string> Split(std::string_view path) {
+        std::deque<std::string> parts;
+        std::size_t start = 0;
+        while (start < path.size()) {
+            const auto end = std::min(path.find('\\', start), path.size());
+            if (end > start) {
+                parts.emplace_back(path.substr(start, end - start));
+            }
+            start = end + 1;
         }
-        if (pattern == "*.EXE") {
-            return name.size() >= 4 && AsciiEqualIgnoringCase(name.substr(name.size() - 4), ".EXE");
-        }
-        return false;
+        return parts;
     }
 
     static Node* Find(const std::vector<std::unique_ptr<Node>>& nodes, std::string_view name) {
@@ -186,26 +162,96 @@ private:
         return nullptr;
     }
 
-    const Node* Resolve(std::string_view folder) const {
-        const Node* node = nullptr;
-        std::size_t start = 0;
-        while (start < folder.size()) {
-            const auto end = std::min(folder.find('\\', start), folder.size());
-            const std::string_view part = folder.substr(start, end - start);
-            if (node == nullptr) {
-                node = Find(drives_, part);
-            } else if (part == "..") {
-                node = node->parent != nullptr ? node->parent : node;
-            } else if (part != "." && !part.empty()) {
-                node =
-                    (node->attributes & kAttrDirectory) != 0 ? Find(node->children, part) : nullptr;
+    Node* AddNode(std::string_view path) {
+        const std::deque<std::string> parts = Split(path);
+        Node* node = nullptr;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            std::vector<std::unique_ptr<Node>>& siblings = node ? node->children : drives_;
+            Node* child = Find(siblings, parts[i]);
+            if (child == nullptr) {
+                auto added = std::make_unique<Node>();
+                added->name = parts[i];
+                added->folder = true;
+                added->parent = node;
+                child = added.get();
+                siblings.push_back(std::move(added));
             }
-            if (node == nullptr) {
-                return nullptr;
-            }
-            start = end + 1;
+            node = child;
         }
+        node->folder = path.ends_with('\\');
         return node;
+    }
+
+    struct Walked {
+        PathFacts facts;
+        const Node* node = nullptr; // where the walk ended
+    };
+
+    // The kernel's way to path, over the tree: see PathFacts.
+    Walked Walk(std::string_view path) const {
+        Walked walked;
+        std::deque<std::string> pending = Split(path);
+        if (pending.empty()) {
+            return walked;
+        }
+        const Node* node = Find(drives_, pending.front());
+        pending.pop_front();
+        if (node == nullptr) {
+            return walked;
+        }
+        std::vector<const Node*> chain{node};
+        for (int links = 0; !pending.empty();) {
+            const std::string part = std::move(pending.front());
+            pending.pop_front();
+            const Node* here = chain.back();
+            if (!here->folder) {
+                return walked;
+            }
+            if (part == ".") {
+                continue;
+            }
+            if (part == "..") {
+                if (chain.size() > 1) {
+                    chain.pop_back();
+                }
+                continue;
+            }
+            const Node* next = Find(here->children, part);
+            if (next == nullptr) {
+                return walked;
+            }
+            if (next->link.empty()) {
+                chain.push_back(next);
+                continue;
+            }
+            std::vector<StepFacts> hop;
+            for (const Node* step : chain) {
+                hop.push_back(StepOf(*step));
+            }
+            hop.push_back(StepOf(*next));
+            walked.facts.chains.push_back(std::move(hop));
+            std::deque<std::string> target = Split(next->link);
+            if (++links > 40 || target.empty()) {
+                return walked;
+            }
+            if (target.front().ends_with(':')) {
+                const Node* drive = Find(drives_, target.front());
+                if (drive == nullptr) {
+                    return walked;
+                }
+                chain.assign(1, drive);
+                target.pop_front();
+            }
+            pending.insert(pending.begin(), target.begin(), target.end());
+        }
+        std::vector<StepFacts> last;
+        for (const Node* step : chain) {
+            last.push_back(StepOf(*step));
+        }
+        walked.facts.chains.push_back(std::move(last));
+        walked.facts.reached = true;
+        walked.node = chain.back();
+        return walked;
     }
 
     std::vector<std::unique_ptr<Node>> drives_;

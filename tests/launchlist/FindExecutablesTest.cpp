@@ -1,24 +1,24 @@
 #include "launchlist/FindExecutables.hpp"
 
+#include "Asker.hpp"
 #include "MemoryDirectoryEnumerator.hpp"
+#include "RealTree.hpp"
 #include "TempDir.hpp"
 #include "TestNames.hpp"
 #include "launchlist/Error.hpp"
+#include "launchlist/PathTrust.hpp"
 #include "launchlist/SettingsFile.hpp"
 #include "platform/LinuxDirectoryEnumerator.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <filesystem>
 #include <gmock/gmock.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <linux/capability.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <tuple>
@@ -134,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr uid_t kMe = test::MemoryDirectoryEnumerator::kUser;
 constexpr uid_t kRoot = 0;
 constexpr uid_t kOther = 2000;
+constexpr gid_t kMyGroup = test::MemoryDirectoryEnumerator::kUserGroup;
+constexpr gid_t kSharedGroup = 100;
 
 struct OwnedItem {
     // A link when target is set, owned as ownership says. A folder ends with "\".
@@ -224,25 +226,60 @@ INSTANTIATE_TEST_SUITE_P(
                                {"C:\\TMP\\GOOD.EXE", {}, "C:\\DATA\\X\\Y\\GOOD"},
                                {"C:\\TMP\\THEIRS.EXE", {kOther, 0777}, "C:\\DATA\\X\\Y\\GOOD"},
                                {"C:\\APPS\\THEIRS.EXE", {kOther, 0777}, "C:\\DATA\\X\\Y\\GOOD"}},
-                              {"C:\\TMP\\GOOD.EXE", "C:\\APPS\\THEIRS.EXE"}}),
+                              {"C:\\TMP\\GOOD.EXE", "C:\\APPS\\THEIRS.EXE"}},
+                    // The whole way counts, not only the folder holding the file.
+                    PlantCase{"openOrForeignFolderTwoLevelsUp",
+                              {{"C:\\PUB\\", {kRoot, 0777}},
+                               {"C:\\PUB\\SUB\\", {kRoot, 0755}},
+                               {"C:\\PUB\\SUB\\TOOL.EXE", {kRoot, 0755}},
+                               {"C:\\SRV\\", {kOther, 0755}},
+                               {"C:\\SRV\\TOOLS\\", {kRoot, 0755}},
+                               {"C:\\SRV\\TOOLS\\TOOL.EXE", {kRoot, 0755}},
+                               {"C:\\TMP\\", {kRoot, 01777}},
+                               {"C:\\TMP\\MINE\\TOOL.EXE", {kRoot, 0755}},
+                               {"C:\\TMP\\THEIRS\\", {kOther, 0755}},
+                               {"C:\\TMP\\THEIRS\\TOOL.EXE", {kRoot, 0755}}},
+                              {"C:\\TMP\\MINE\\TOOL.EXE"}},
+                    PlantCase{"linkChainThroughAnOpenFolder",
+                              {{"C:\\DATA\\X\\Y\\GOOD", {kRoot, 0755}},
+                               {"C:\\PUB\\", {kRoot, 0777}},
+                               {"C:\\PUB\\LINK", {kOther, 0777}, "C:\\DATA\\X\\Y\\GOOD"},
+                               {"C:\\TMP\\", {kRoot, 01777}},
+                               {"C:\\TMP\\LINK", {}, "C:\\DATA\\X\\Y\\GOOD"},
+                               {"C:\\TMP\\THEIR-LINK", {kOther, 0777}, "C:\\DATA\\X\\Y\\GOOD"},
+                               {"C:\\DATA\\LINK", {}, "X\\Y\\GOOD"},
+                               {"C:\\APPS\\VIA-PUB.EXE", {}, "C:\\PUB\\LINK"},
+                               {"C:\\APPS\\VIA-TMP.EXE", {}, "C:\\TMP\\LINK"},
+                               {"C:\\APPS\\VIA-THEIRS.EXE", {}, "C:\\TMP\\THEIR-LINK"},
+                               {"C:\\APPS\\TRUSTED.EXE", {}, "..\\DATA\\LINK"},
+                               {"C:\\APPS\\BACK-UP.EXE", {}, "..\\PUB\\..\\DATA\\LINK"}},
+                              {"C:\\APPS\\VIA-TMP.EXE", "C:\\APPS\\TRUSTED.EXE",
+                               "C:\\APPS\\BACK-UP.EXE"}},
+                    // Group write is the user's own only through the user's private group.
+                    PlantCase{"groupWrite",
+                              {{"C:\\APPS\\MINE.EXE", {kMe, 0775, kMyGroup}},
+                               {"C:\\APPS\\ROOTS.EXE", {kRoot, 0775, kMyGroup}},
+                               {"C:\\APPS\\SHARED.EXE", {kMe, 0775, kSharedGroup}},
+                               {"C:\\APPS\\WORLD.EXE", {kMe, 0777, kMyGroup}},
+                               {"C:\\OWN\\", {kMe, 0775, kMyGroup}},
+                               {"C:\\OWN\\TOOL.EXE"},
+                               {"C:\\TEAM\\", {kMe, 0775, kSharedGroup}},
+                               {"C:\\TEAM\\TOOL.EXE"}},
+                              {"C:\\APPS\\MINE.EXE", "C:\\APPS\\ROOTS.EXE", "C:\\OWN\\TOOL.EXE"}}),
     test::CaseName{});
+
+TEST(PlantedFileTest, NothingBelowARootOthersMayWrite) {
+    test::MemoryDirectoryEnumerator tree;
+    tree.Add("C:\\", 0, {kRoot, 0777});
+    tree.Add("C:\\APPS\\EDIT.EXE");
+    std::vector<std::string> list;
+    FindExecutables("C:\\", TextRules::Windows932(), tree, list);
+    EXPECT_THAT(list, testing::IsEmpty());
+}
 
 TEST(WindowsRootTest, FirstLetterOfTheWindowsDirectory) {
     EXPECT_EQ(WindowsRoot("C:\\WINDOWS"), "C:\\");
     EXPECT_EQ(WindowsRoot("d:\\win"), "d:\\");
-}
-
-// Takes away the capabilities that let root read and enter any folder.
-bool DropFileOverrides() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    std::array<__user_cap_data_struct, 2> data{};
-    if (::syscall(SYS_capget, &header, data.data()) != 0) {
-        return false;
-    }
-    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        data[cap / 32].effective &= ~(1U << (cap % 32));
-    }
-    return ::syscall(SYS_capset, &header, data.data()) == 0;
 }
 
 // A real tree under a temporary folder that plays the root.
@@ -263,7 +300,7 @@ protected:
     [[nodiscard]] std::string Root() const { return dir.path().string() + "/"; }
     [[nodiscard]] std::vector<std::string> Discover() const {
         std::vector<std::string> list;
-        FindExecutables(Root(), TextRules::Posix(), LinuxDirectoryEnumerator(Root()), list);
+        FindExecutables(Root(), TextRules::Posix(), LinuxDirectoryEnumerator(), list);
         return list;
     }
 
@@ -355,7 +392,7 @@ TEST_F(LinuxDiscoveryTest, SkipsAFolderItCannotOpen) {
         {
             // Root reads every folder whatever its mode: give up that override
             // (staying root, so every parent folder can still be entered).
-            if (::geteuid() == 0 && !DropFileOverrides()) {
+            if (::geteuid() == 0 && !test::DropFileOverrides()) {
                 std::_Exit(2);
             }
             const auto list = Discover();
@@ -367,144 +404,34 @@ TEST_F(LinuxDiscoveryTest, SkipsAFolderItCannotOpen) {
 // The same questions on a real tree, asked by the real enumerator in a child
 // process: as root without its file-permission overrides, and as an ordinary
 // user. Owners are given relative to whoever asks.
-enum class Who { Me, Root, Other };
-enum class Kind { File, Folder, Link };
-
-struct RealItem {
-    // target is what a link holds.
-    RealItem(std::string path, Kind kind = Kind::File, mode_t mode = 0755, Who owner = Who::Me,
-             std::string target = {})
-        : path(std::move(path)), kind(kind), mode(mode), owner(owner), target(std::move(target)) {}
-    std::string path;
-    Kind kind;
-    mode_t mode;
-    Who owner;
-    std::string target;
-};
+using test::Asker;
+using test::RealItem;
+using test::RealTree;
+using test::Who;
+using Kind = test::ItemKind;
 
 struct RealCase {
     const char* name;
     std::vector<RealItem> tree;
-    std::vector<std::string> expected; // below the root
+    std::vector<std::string> expected; // below the root of the walk
+    std::string walkRoot = {};         // below the tree's root; the tree's root itself when empty
 };
 
 void PrintTo(const RealCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-enum class Asker { RootWithoutOverrides, Nobody };
-
-void PrintTo(Asker asker, std::ostream* os) {
-    *os << (asker == Asker::Nobody ? "as nobody" : "as root");
-}
-
-constexpr uid_t kNobody = 65534;
-
-class LinuxPlantedFileTest : public testing::TestWithParam<std::tuple<RealCase, Asker>> {
-protected:
-    [[nodiscard]] uid_t Uid(Who who) const {
-        const bool nobody = std::get<Asker>(GetParam()) == Asker::Nobody;
-        switch (who) {
-        case Who::Me:
-            return nobody ? kNobody : 0;
-        case Who::Root:
-            return 0;
-        case Who::Other:
-            break;
-        }
-        return nobody ? kNobody - 1 : kNobody;
-    }
-
-    // Folders on the way are the asker's, mode 0755, whatever the umask.
-    void Parents(const std::string& relative) const {
-        std::string path = dir.path().string();
-        std::size_t start = 0;
-        for (auto slash = relative.find('/'); slash != std::string::npos;
-             slash = relative.find('/', start)) {
-            path += "/" + relative.substr(start, slash - start);
-            if (::mkdir(path.c_str(), 0755) == 0) {
-                ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
-                ASSERT_EQ(::chown(path.c_str(), Uid(Who::Me), Uid(Who::Me)), 0);
-            }
-            start = slash + 1;
-        }
-    }
-
-    void Build(const std::vector<RealItem>& tree) const {
-        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-        for (const RealItem& item : tree) {
-            const std::string path = dir / item.path;
-            Parents(item.path);
-            switch (item.kind) {
-            case Kind::File:
-                test::WriteBytes(path, "#!/bin/sh\nexit 0\n");
-                break;
-            case Kind::Folder:
-                ASSERT_TRUE(std::filesystem::is_directory(path) || ::mkdir(path.c_str(), 0) == 0);
-                break;
-            case Kind::Link:
-                std::filesystem::create_symlink(item.target, path);
-                ASSERT_EQ(::lchown(path.c_str(), Uid(item.owner), Uid(item.owner)), 0);
-                continue;
-            }
-            ASSERT_EQ(::chown(path.c_str(), Uid(item.owner), Uid(item.owner)), 0);
-            ASSERT_EQ(::chmod(path.c_str(), item.mode), 0);
-        }
-    }
-
-    test::TempDir dir;
-};
-
-// Becomes the asker; false when that fails.
-bool BecomeAsker(Asker asker) {
-    if (asker == Asker::RootWithoutOverrides) {
-        return DropFileOverrides();
-    }
-    return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-           ::setresuid(kNobody, kNobody, kNobody) == 0;
-}
-
-// Whether the asker can list path at all: a system whose "/" is closed to
-// other users (a chroot unpacked into a private folder) keeps nobody out of
-// every temporary folder.
-bool CanReach(Asker asker, const std::string& path) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::_Exit(BecomeAsker(asker) && ::access(path.c_str(), R_OK | X_OK) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (child < 0 || waited != child) {
-        return true; // unknown: the test itself will tell
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-TEST_P(LinuxPlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to give files to other users";
-    }
-    const auto& [c, asker] = GetParam();
-    if (::chmod(dir.path().c_str(), 0755) != 0 || !CanReach(asker, dir.path().string())) {
-        GTEST_SKIP() << "this system keeps the asking user out of " << dir.path();
-    }
-    Build(c.tree);
-    const std::string root = dir.path().string() + "/";
-    std::vector<std::string> expected;
-    for (const std::string& path : c.expected) {
-        expected.push_back(root + path);
-    }
-    std::sort(expected.begin(), expected.end());
+// Discovers below root as the asker in a child process; exits 0 when it finds
+// exactly expected (sorted).
+void ExpectDiscovery(Asker asker, const std::string& root,
+                     const std::vector<std::string>& expected) {
     EXPECT_EXIT(
         {
-            if (!BecomeAsker(asker)) {
+            if (!test::BecomeAsker(asker)) {
                 std::_Exit(2);
             }
             std::vector<std::string> list;
-            FindExecutables(root, TextRules::Posix(), LinuxDirectoryEnumerator(root), list);
+            FindExecutables(root, TextRules::Posix(), LinuxDirectoryEnumerator(), list);
             std::sort(list.begin(), list.end());
             if (list != expected) {
                 for (const std::string& path : list) {
@@ -517,6 +444,29 @@ TEST_P(LinuxPlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
         testing::ExitedWithCode(0), "");
 }
 
+class LinuxPlantedFileTest : public testing::TestWithParam<std::tuple<RealCase, Asker>> {};
+
+TEST_P(LinuxPlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files to other users";
+    }
+    const auto& [c, asker] = GetParam();
+    const RealTree tree(asker);
+    if (!tree.Reachable()) {
+        GTEST_SKIP() << "this system keeps the asking user out of " << tree.Dir().path()
+                     << " or lets others change the way there";
+    }
+    ASSERT_NO_FATAL_FAILURE(tree.Build(c.tree));
+    const std::string root =
+        tree.Dir().path().string() + "/" + (c.walkRoot.empty() ? "" : c.walkRoot + "/");
+    std::vector<std::string> expected;
+    for (const std::string& path : c.expected) {
+        expected.push_back(root + path);
+    }
+    std::sort(expected.begin(), expected.end());
+    ExpectDiscovery(asker, root, expected);
+}
+
 // Link targets sit three levels down, where a discovery never looks.
 const std::vector<RealCase> kRealCases{
     {"fileOfAnotherUser",
@@ -525,7 +475,7 @@ const std::vector<RealCase> kRealCases{
       {"apps/theirs", Kind::File, 0755, Who::Other}},
      {"apps/mine", "apps/roots"}},
     {"fileOthersMayWrite",
-     {{"apps/group", Kind::File, 0775},
+     {{"apps/group", Kind::File, 0775, Who::Me, {}, Who::Other},
       {"apps/world", Kind::File, 0757, Who::Root},
       {"apps/owner", Kind::File, 0700}},
      {"apps/owner"}},
@@ -534,7 +484,7 @@ const std::vector<RealCase> kRealCases{
       {"pub/mine"},
       {"pub", Kind::Folder, 0777, Who::Root},
       {"shared/mine"},
-      {"shared", Kind::Folder, 0775},
+      {"shared", Kind::Folder, 0775, Who::Me, {}, Who::Other},
       {"tmp/roots", Kind::File, 0755, Who::Root},
       {"tmp/mine"},
       {"tmp/theirs", Kind::File, 0755, Who::Other},
@@ -547,7 +497,7 @@ const std::vector<RealCase> kRealCases{
     {"linkFollowsTheRulesOfItsTarget",
      {{"data/x/y/good", Kind::File, 0755, Who::Root},
       {"data/x/y/theirs", Kind::File, 0755, Who::Other},
-      {"data/x/y/group", Kind::File, 0775, Who::Root},
+      {"data/x/y/group", Kind::File, 0775, Who::Root, {}, Who::Other},
       {"data/x/pub/good", Kind::File, 0755, Who::Root},
       {"data/x/pub", Kind::Folder, 0777, Who::Root},
       {"apps/good", Kind::Link, 0, Who::Me, "../data/x/y/good"},
@@ -567,6 +517,59 @@ const std::vector<RealCase> kRealCases{
       {"tmp", Kind::Folder, 01777, Who::Root},
       {"apps/theirs", Kind::Link, 0, Who::Other, "../data/x/y/good"}},
      {"tmp/good", "apps/theirs"}},
+    // Anyone may rename pub/sub and put a tool of their own in its place.
+    {"openFolderTwoLevelsUp",
+     {{"pub/sub/tool", Kind::File, 0755, Who::Root},
+      {"pub/sub", Kind::Folder, 0755, Who::Root},
+      {"pub", Kind::Folder, 0777, Who::Root},
+      {"tmp/mine/tool", Kind::File, 0755, Who::Root},
+      {"tmp/roots/tool", Kind::File, 0755, Who::Root},
+      {"tmp/roots", Kind::Folder, 0755, Who::Root},
+      {"tmp/theirs/tool", Kind::File, 0755, Who::Root},
+      {"tmp/theirs", Kind::Folder, 0755, Who::Other},
+      {"tmp", Kind::Folder, 01777, Who::Root}},
+     {"tmp/mine/tool", "tmp/roots/tool"}},
+    // Its owner can swap tools for a folder of their own.
+    {"folderOfAnotherUserTwoLevelsUp",
+     {{"srv/tools/tool", Kind::File, 0755, Who::Root},
+      {"srv/tools", Kind::Folder, 0755, Who::Root},
+      {"srv", Kind::Folder, 0755, Who::Other},
+      {"opt/tools/tool", Kind::File, 0755, Who::Root},
+      {"opt/tools", Kind::Folder, 0755, Who::Root},
+      {"opt", Kind::Folder, 0755, Who::Root}},
+     {"opt/tools/tool"}},
+    // apps/x -> /pub/link -> /data/x/y/good: the owner of the middle link, or
+    // anyone at all in an open folder, can repoint it.
+    {"linkChainThroughAnOpenFolder",
+     {{"data/x/y/good", Kind::File, 0755, Who::Root},
+      {"data/link", Kind::Link, 0, Who::Root, "x/y/good"},
+      {"pub/link", Kind::Link, 0, Who::Other, "/data/x/y/good"},
+      {"pub/mine", Kind::Link, 0, Who::Me, "/data/x/y/good"},
+      {"pub", Kind::Folder, 0777, Who::Root},
+      {"tmp/link", Kind::Link, 0, Who::Me, "/data/x/y/good"},
+      {"tmp/theirs", Kind::Link, 0, Who::Other, "/data/x/y/good"},
+      {"tmp", Kind::Folder, 01777, Who::Root},
+      {"apps/x", Kind::Link, 0, Who::Me, "/pub/link"},
+      {"apps/mine-in-pub", Kind::Link, 0, Who::Me, "../pub/mine"},
+      {"apps/via-sticky", Kind::Link, 0, Who::Me, "/tmp/link"},
+      {"apps/via-theirs", Kind::Link, 0, Who::Me, "../tmp/theirs"},
+      {"apps/all-trusted", Kind::Link, 0, Who::Me, "/data/link"}},
+     {"apps/via-sticky", "apps/all-trusted", "tmp/link", "data/link"}},
+    // Everything below a root whose parent others may write is theirs to swap.
+    {"openFolderAboveTheRoot",
+     {{"open/root/apps/tool"}, {"open", Kind::Folder, 0777, Who::Root}},
+     {},
+     "open/root"},
+    {"stickyFolderAboveTheRoot",
+     {{"sticky/root/apps/tool"}, {"sticky", Kind::Folder, 01777, Who::Root}},
+     {"apps/tool"},
+     "sticky/root"},
+    {"stickyFolderAboveAnotherUsersRoot",
+     {{"sticky/theirs/apps/tool", Kind::File, 0755, Who::Root},
+      {"sticky/theirs", Kind::Folder, 0755, Who::Other},
+      {"sticky", Kind::Folder, 01777, Who::Root}},
+     {},
+     "sticky/theirs"},
     {"systemFoldersAtEitherLevel",
      {{"etc/cron.daily/job", Kind::File, 0755, Who::Root},
       {"etc/hook", Kind::File, 0755, Who::Root},
@@ -596,9 +599,35 @@ INSTANTIATE_TEST_SUITE_P(Table, LinuxPlantedFileTest,
                                                           Asker::Nobody)),
                          [](const testing::TestParamInfo<std::tuple<RealCase, Asker>>& info) {
                              return std::string(std::get<RealCase>(info.param).name) +
-                                    (std::get<Asker>(info.param) == Asker::Nobody ? "AsNobody"
-                                                                                  : "AsRoot");
+                                    test::AskerSuffix(std::get<Asker>(info.param));
                          });
+
+// Group write by the asker's own private group is the asker's own write. Only
+// root can give files to a private group of the asker's, and on Debian root
+// has one (the group root, with nobody else in it).
+TEST(LinuxPrivateGroupTest, GroupWriteByTheUsersPrivateGroupIsTheUsersOwn) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files to groups";
+    }
+    const std::optional<gid_t> group = PathTrust::ForThisProcess().PrivateGroup();
+    if (!group) {
+        GTEST_SKIP() << "root has no private group on this system";
+    }
+    const RealTree tree(Asker::RootWithoutOverrides);
+    if (!tree.Reachable()) {
+        GTEST_SKIP() << "this system lets others change the way to " << tree.Dir().path();
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        tree.Build({{"apps/own", Kind::File, 0775, Who::Root},
+                    {"apps/shared", Kind::File, 0775, Who::Root, {}, Who::Other},
+                    {"team/tool", Kind::File, 0755, Who::Root},
+                    {"team", Kind::Folder, 0775, Who::Root}}));
+    for (const char* path : {"apps/own", "team"}) {
+        ASSERT_EQ(::chown((tree.Dir() / path).c_str(), 0, *group), 0);
+    }
+    const std::string root = tree.Dir().path().string() + "/";
+    ExpectDiscovery(Asker::RootWithoutOverrides, root, {root + "apps/own", root + "team/tool"});
+}
 
 } // namespace
 } // namespace zolt

@@ -351,6 +351,23 @@ TEST_F(ListEditorTest, RefusedOkRaisesAndLeavesEverythingAsItWas) {
     EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 6);
 }
 
+// The dialog over a list others could have written: it shows none of it,
+// OK refuses with the message that names the file and leaves the dialog
+// open, Cancel closes it; the file stays as it was.
+TEST_F(ListEditorTest, UntrustedListShowsNothingAndOkRefusesToWriteIt) {
+    test::WriteBytes(path, test::IniWith(kFive, test::LineEnd::CrLf));
+    const std::string original = test::ReadBytes(path);
+    ListEditor e(SettingsFile(SettingsLocation{SettingsLocation::Kind::Untrusted, path, {}}, rules),
+                 collator, rules);
+    EXPECT_TRUE(e.List().Entries().empty());
+    (void)e.Add("C:\\F\\F.EXE");
+    EXPECT_EQ(test::ErrorMessage([&] { e.OK(); }), UntrustedListMessage(path, rules));
+    EXPECT_FALSE(e.Closed());
+    e.Cancel();
+    EXPECT_TRUE(e.Closed());
+    EXPECT_EQ(test::ReadBytes(path), original);
+}
+
 TEST_F(ListEditorTest, CancelWritesNothing) {
     ListEditor& e = Load(kFive);
     (void)e.Add("C:\\F\\F.EXE");

@@ -3,6 +3,7 @@
 #include "TestNames.hpp"
 #include "launchlist/HexWord.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -19,6 +20,10 @@ struct TableFacts final : StartFacts {
     std::map<std::string, TerminalKey> desktopEntries;
     std::string currentFolder = "/home/u";
     std::string programFolder = "/usr/bin";
+    // Owners of steps on the way to a path other than root's 0755 ("/usr" or
+    // "/usr/libexec/zolt/zolt-exec"); no links.
+    std::map<std::string, Ownership> owners;
+    static constexpr uid_t kUser = 1000;
 
     [[nodiscard]] bool NamesFile(const std::string& path) const override {
         return files.contains(path);
@@ -37,6 +42,27 @@ struct TableFacts final : StartFacts {
     }
     [[nodiscard]] std::string CurrentFolder() const override { return currentFolder; }
     [[nodiscard]] std::string ProgramFolder() const override { return programFolder; }
+    [[nodiscard]] PathFacts Path(const std::string& path) const override {
+        PathFacts facts{{{{"/", FileKind::Directory, Owner("/")}}}, true};
+        for (std::size_t end = 1; end < path.size();) {
+            const std::size_t next = std::min(path.find('/', end), path.size());
+            const bool last = next == path.size();
+            facts.chains.back().push_back({path.substr(end, next - end),
+                                           last ? FileKind::Regular : FileKind::Directory,
+                                           Owner(path.substr(0, next))});
+            end = next + 1;
+        }
+        return facts;
+    }
+    [[nodiscard]] uid_t User() const override { return kUser; }
+    [[nodiscard]] AccountFacts Account() const override {
+        return {kUser, "u", 1000, "u", {}, {kUser}};
+    }
+
+    [[nodiscard]] Ownership Owner(const std::string& path) const {
+        const auto it = owners.find(path);
+        return it == owners.end() ? Ownership{0, 0755} : it->second;
+    }
 
     // A file that names itself and is what facts say.
     void File(const std::string& path, ProgramFacts facts) {
@@ -45,10 +71,10 @@ struct TableFacts final : StartFacts {
     }
 };
 
-const ProgramFacts kTool{true, FileKind::NativeElf, {"libc.so.6"}};
-const ProgramFacts kViewer{true, FileKind::NativeElf, {"libX11.so.6", "libc.so.6"}};
-const ProgramFacts kScript{true, FileKind::Script, {}};
-const ProgramFacts kOther{true, FileKind::Other, {}};
+const ProgramFacts kTool{true, ProgramFormat::NativeElf, {"libc.so.6"}};
+const ProgramFacts kViewer{true, ProgramFormat::NativeElf, {"libX11.so.6", "libc.so.6"}};
+const ProgramFacts kScript{true, ProgramFormat::Script, {}};
+const ProgramFacts kOther{true, ProgramFormat::Other, {}};
 const std::string kHelper = "/usr/libexec/zolt/zolt-exec";
 
 // An installed system: x-terminal-emulator and the helper where an install
@@ -152,19 +178,19 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"elfWithoutExecuteBit",
                  "/opt/tool",
                  [](TableFacts& f) {
-                     f.File("/opt/tool", {false, FileKind::NativeElf, {"libc.so.6"}});
+                     f.File("/opt/tool", {false, ProgramFormat::NativeElf, {"libc.so.6"}});
                  },
                  {}},
         PlanCase{"scriptWithoutExecuteBit",
                  "/opt/run.sh",
                  [](TableFacts& f) {
-                     f.File("/opt/run.sh", {false, FileKind::Script, {}});
+                     f.File("/opt/run.sh", {false, ProgramFormat::Script, {}});
                  },
                  {}},
         PlanCase{"windowProgramWithoutExecuteBit",
                  "/opt/viewer -x",
                  [](TableFacts& f) {
-                     f.programs["/opt/viewer"] = {false, FileKind::NativeElf, {"libX11.so.6"}};
+                     f.programs["/opt/viewer"] = {false, ProgramFormat::NativeElf, {"libX11.so.6"}};
                  },
                  {}},
         PlanCase{"otherExecutableStartsDirectly",
@@ -296,6 +322,34 @@ INSTANTIATE_TEST_SUITE_P(
                      f.File("/home/u/my apps/libexec/zolt/zolt-exec", kTool);
                  },
                  {"/opt/tool", {"/opt/tool"}}},
+        // Every terminal program would run through a helper someone else
+        // could have replaced.
+        PlanCase{"helperOfAnotherUserStartsDirectly",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.owners[kHelper] = {2000, 0755};
+                 },
+                 {"/opt/tool", {"/opt/tool"}}},
+        PlanCase{"helperInAFolderOthersMayWriteStartsDirectly",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.owners["/usr/libexec"] = {0, 0777};
+                 },
+                 {"/opt/tool", {"/opt/tool"}}},
+        PlanCase{"helperOfTheUserInTheUsersOwnFolders",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.programFolder = "/home/u/.local/bin";
+                     f.File("/home/u/.local/libexec/zolt/zolt-exec", kTool);
+                     f.owners["/home/u"] = {TableFacts::kUser, 0755};
+                     f.owners["/home/u/.local/libexec/zolt/zolt-exec"] = {TableFacts::kUser, 0755};
+                 },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, "/opt/tool", {"/opt/tool"},
+                             "/home/u/.local/libexec/zolt/zolt-exec")}},
         PlanCase{"programFolderUnknownStartsDirectly",
                  "/opt/tool",
                  [](TableFacts& f) {
@@ -360,7 +414,7 @@ TEST(StartPlanHelperTest, OnlyAPathNoTerminalCanMisreadIsSafe) {
         EXPECT_EQ(StartPlan::IsSafeHelperPath(path, facts), safe) << path;
     }
     TableFacts notExecutable;
-    notExecutable.File("/usr/libexec/zolt/zolt-exec", {false, FileKind::NativeElf, {}});
+    notExecutable.File("/usr/libexec/zolt/zolt-exec", {false, ProgramFormat::NativeElf, {}});
     EXPECT_FALSE(StartPlan::IsSafeHelperPath("/usr/libexec/zolt/zolt-exec", notExecutable));
 }
 

@@ -229,6 +229,30 @@ TEST_F(StartupTest, RefusedWriteAfterDiscoveryStopsBeforeTheDraw) {
     EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 0);
 }
 
+// A list others could have written: not read, so no first run either; nothing
+// drawn or started, the file untouched, the message names the file.
+TEST_F(StartupTest, UntrustedListIsNeitherReadNorStoredNorStarted) {
+    tree.Add("C:\\APPS\\EDIT.EXE");
+    for (const char* text :
+         {"[ItemCount]\nCount=1\n[Item]\nFile0=C:\\A.EXE\n", "[ItemCount]\nCount=0\n"}) {
+        Settings(text);
+        Startup startup(StartupServices{
+            SettingsFile(SettingsLocation{SettingsLocation::Kind::Untrusted, path, {}}, rules),
+            "C:\\", rules, tree, launcher, clock});
+        EXPECT_EQ(test::ErrorMessage([&] { (void)startup.Create(); }),
+                  UntrustedListMessage(path, rules));
+        EXPECT_EQ(path + " は他のユーザーが書き換えられるため使えません",
+                  Utf8FromHost(UntrustedListMessage(path, rules), rules));
+        EXPECT_EQ(startup.ListSize(), 0u);
+        EXPECT_TRUE(AllZero(startup.CommandLine()));
+        startup.Show();
+        EXPECT_EQ(test::ReadBytes(path), text);
+    }
+    EXPECT_THAT(launcher.started, IsEmpty());
+    EXPECT_EQ(tree.Opened(), 0);
+    EXPECT_EQ(clock.reads, 0);
+}
+
 TEST_F(StartupTest, LongDiscoveredEntryNamesFromAllBytesAndStartsTheFirst255) {
     const std::string name = std::string(100, 'N') + ".EXE";
     const std::string folder = "C:\\" + std::string(120, 'F') + "\\" + std::string(70, 'S') + "\\";

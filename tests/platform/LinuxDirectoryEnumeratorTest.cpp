@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace zolt {
@@ -16,15 +17,27 @@ using testing::IsEmpty;
 using testing::Pair;
 using testing::UnorderedElementsAre;
 
-constexpr std::uint32_t kAll = kAttrHidden | kAttrSystem | kAttrVolumeLabel | kAttrDirectory;
+// Per name: the kind, what links end at, whether the user may execute it.
+using Facts = std::tuple<FileKind, FileKind, bool>;
 
-std::map<std::string, std::uint32_t> List(const DirectoryEnumerator& enumerator,
-                                          const std::string& pattern, std::uint32_t accepted) {
-    std::map<std::string, std::uint32_t> found;
-    const auto listing = enumerator.Open(pattern, accepted);
-    FoundEntry entry;
-    while (listing->Next(entry)) {
-        EXPECT_TRUE(found.emplace(entry.name, entry.attributes).second) << entry.name;
+std::map<std::string, Facts> List(const DirectoryEnumerator& enumerator,
+                                  const std::string& folder) {
+    std::map<std::string, Facts> found;
+    const auto listing = enumerator.Open(folder);
+    while (FolderEntry* entry = listing->Next()) {
+        EXPECT_EQ(entry->WindowsAttributes(), 0u);
+        const Facts facts{entry->Kind(), entry->TargetKind(), entry->UserMayExecute()};
+        EXPECT_TRUE(found.emplace(entry->Name(), facts).second) << entry->Name();
+    }
+    return found;
+}
+
+// The file system type of each folder entry of folder.
+std::map<std::string, std::string> FileSystems(const std::string& folder) {
+    std::map<std::string, std::string> found;
+    const auto listing = LinuxDirectoryEnumerator().Open(folder);
+    while (FolderEntry* entry = listing->Next()) {
+        found.emplace(entry->Name(), entry->FileSystem());
     }
     return found;
 }
@@ -36,14 +49,12 @@ protected:
         File("sub/tool", 0755);
         File("sub/.hidden-tool", 0755);
         std::filesystem::create_directories(dir / "sub/folder");
-        std::filesystem::create_directories(dir / "sub/.config");
         std::filesystem::create_directories(dir / "sub/sbin");
-        std::filesystem::create_directories(dir / "sub/tool.d");
-        ::chmod((dir / "sub/tool.d").c_str(), 0755);
         std::filesystem::create_symlink("folder", dir / "sub/folder-link");
         std::filesystem::create_symlink("tool", dir / "sub/tool-link");
         std::filesystem::create_symlink("plain", dir / "sub/plain-link");
         std::filesystem::create_symlink("nowhere", dir / "sub/dangling");
+        std::filesystem::create_symlink("loop", dir / "sub/loop");
         ::mkfifo((dir / "sub/fifo").c_str(), 0755);
     }
     void File(const std::string& relative, mode_t mode) {
@@ -55,107 +66,91 @@ protected:
 
     test::ScopedUmask umask_;
     test::TempDir dir;
-    LinuxDirectoryEnumerator enumerator{dir.path().string()};
+    LinuxDirectoryEnumerator enumerator;
 };
 
-TEST_F(LinuxDirectoryEnumeratorTest, ReportsWindowsAttributes) {
-    EXPECT_THAT(List(enumerator, Root() + "sub/*", kAll),
-                UnorderedElementsAre(
-                    Pair(".", kAttrDirectory), Pair("..", kAttrDirectory), Pair("plain", 0u),
-                    Pair("tool", 0u), Pair(".hidden-tool", kAttrHidden),
-                    Pair("folder", kAttrDirectory), Pair(".config", kAttrDirectory | kAttrHidden),
-                    Pair("sbin", kAttrDirectory | kAttrSystem), Pair("tool.d", kAttrDirectory),
-                    Pair("folder-link", kAttrDirectory | kAttrSystem), Pair("tool-link", 0u),
-                    Pair("plain-link", 0u), Pair("dangling", kAttrSystem),
-                    Pair("fifo", kAttrSystem)));
+// Facts only: hidden names, system folder names, links to folders and the
+// like are all listed, each as what it is.
+TEST_F(LinuxDirectoryEnumeratorTest, ListsEveryEntryAsWhatItIs) {
+    using enum FileKind;
+    EXPECT_THAT(List(enumerator, Root() + "sub/"),
+                UnorderedElementsAre(Pair(".", Facts{Directory, Directory, true}),
+                                     Pair("..", Facts{Directory, Directory, true}),
+                                     Pair("plain", Facts{Regular, Regular, false}),
+                                     Pair("tool", Facts{Regular, Regular, true}),
+                                     Pair(".hidden-tool", Facts{Regular, Regular, true}),
+                                     Pair("folder", Facts{Directory, Directory, true}),
+                                     Pair("sbin", Facts{Directory, Directory, true}),
+                                     Pair("folder-link", Facts{Link, Directory, true}),
+                                     Pair("tool-link", Facts{Link, Regular, true}),
+                                     Pair("plain-link", Facts{Link, Regular, false}),
+                                     Pair("dangling", Facts{Link, Missing, false}),
+                                     Pair("loop", Facts{Link, Missing, false}),
+                                     Pair("fifo", Facts{Other, Other, true})));
+    // Without the trailing separator the same.
+    EXPECT_EQ(List(enumerator, Root() + "sub").size(), 13u);
 }
 
-TEST_F(LinuxDirectoryEnumeratorTest, SkipsSpecialAttributesNotAccepted) {
-    EXPECT_THAT(List(enumerator, Root() + "sub/*", kAttrDirectory),
-                UnorderedElementsAre(Pair(".", kAttrDirectory), Pair("..", kAttrDirectory),
-                                     Pair("plain", 0u), Pair("tool", 0u),
-                                     Pair("folder", kAttrDirectory), Pair("tool.d", kAttrDirectory),
-                                     Pair("tool-link", 0u), Pair("plain-link", 0u)));
-    EXPECT_THAT(List(enumerator, Root() + "sub/*", kAttrArchive),
-                UnorderedElementsAre(Pair("plain", 0u), Pair("tool", 0u), Pair("tool-link", 0u),
-                                     Pair("plain-link", 0u)));
-}
-
-TEST_F(LinuxDirectoryEnumeratorTest, FoldersOfTheSystemsMachineryAreSystem) {
-    for (const char* name : {"etc", "boot", "lib", "lib32", "lib64", "libx32", "libexec"}) {
-        std::filesystem::create_directories(dir / ("sys/" + std::string(name)));
+TEST_F(LinuxDirectoryEnumeratorTest, ReportsOwnerGroupAndModeOfTheEntryItself) {
+    ASSERT_EQ(::chmod((dir / "sub/folder").c_str(), 01757), 0);
+    std::map<std::string, Ownership> owners;
+    const auto listing = enumerator.Open(Root() + "sub/");
+    while (FolderEntry* entry = listing->Next()) {
+        const auto own = entry->Owner();
+        ASSERT_TRUE(own.has_value()) << entry->Name();
+        owners.emplace(entry->Name(), *own);
     }
-    // Only the exact names: near misses, files and links keep their usual attributes.
-    std::filesystem::create_directories(dir / "sys/etc.d");
-    std::filesystem::create_directories(dir / "sys/libs");
-    std::filesystem::create_directories(dir / "sys/Lib");
-    File("sys/sub/lib", 0755);
-    std::filesystem::create_symlink("sub/lib", dir / "sys/lib-file");
-    constexpr std::uint32_t kSystemFolder = kAttrDirectory | kAttrSystem;
-    EXPECT_THAT(List(enumerator, Root() + "sys/*", kAll),
-                UnorderedElementsAre(Pair(".", kAttrDirectory), Pair("..", kAttrDirectory),
-                                     Pair("etc", kSystemFolder), Pair("boot", kSystemFolder),
-                                     Pair("lib", kSystemFolder), Pair("lib32", kSystemFolder),
-                                     Pair("lib64", kSystemFolder), Pair("libx32", kSystemFolder),
-                                     Pair("libexec", kSystemFolder), Pair("etc.d", kAttrDirectory),
-                                     Pair("libs", kAttrDirectory), Pair("Lib", kAttrDirectory),
-                                     Pair("sub", kAttrDirectory), Pair("lib-file", 0u)));
-    EXPECT_THAT(List(enumerator, Root() + "sys/sub/*.EXE", kAttrArchive),
-                UnorderedElementsAre(Pair("lib", 0u)));
+    EXPECT_EQ(owners.at("tool").owner, ::geteuid());
+    EXPECT_EQ(owners.at("tool").group, ::getegid());
+    EXPECT_EQ(owners.at("tool").mode, 0755u);
+    EXPECT_EQ(owners.at("plain").mode, 0644u);
+    EXPECT_EQ(owners.at("folder").mode, 01757u);
+    EXPECT_EQ(owners.at("tool-link").mode, 0777u) << "the link itself, not its target";
 }
 
-TEST_F(LinuxDirectoryEnumeratorTest, ExePatternListsVisibleExecutableFiles) {
-    EXPECT_THAT(List(enumerator, Root() + "sub/*.EXE", kAttrArchive),
-                UnorderedElementsAre(Pair("tool", 0u), Pair("tool-link", 0u)));
-    // The pattern alone decides: accepting everything adds no folder or hidden file.
-    EXPECT_THAT(List(enumerator, Root() + "sub/*.EXE", kAll),
-                UnorderedElementsAre(Pair("tool", 0u), Pair("tool-link", 0u)));
-}
-
-TEST_F(LinuxDirectoryEnumeratorTest, NoDotEntriesInTheRootHowEverItIsReached) {
+TEST_F(LinuxDirectoryEnumeratorTest, DotEntriesWhereverReaddirGivesThem) {
     File("top", 0644);
-    EXPECT_THAT(List(enumerator, Root() + "*", kAll),
-                UnorderedElementsAre(Pair("top", 0u), Pair("sub", kAttrDirectory)));
-    EXPECT_THAT(List(enumerator, Root() + "sub/../*", kAll),
-                UnorderedElementsAre(Pair("top", 0u), Pair("sub", kAttrDirectory)));
-    // Another enumerator with the real root: the temporary folder has both.
-    EXPECT_THAT(List(LinuxDirectoryEnumerator(), Root() + "*", kAll),
-                UnorderedElementsAre(Pair(".", kAttrDirectory), Pair("..", kAttrDirectory),
-                                     Pair("top", 0u), Pair("sub", kAttrDirectory)));
+    EXPECT_THAT(List(enumerator, Root()),
+                UnorderedElementsAre(Pair(".", testing::_), Pair("..", testing::_),
+                                     Pair("top", testing::_), Pair("sub", testing::_)));
+    const auto root = List(enumerator, "/");
+    EXPECT_TRUE(root.contains(".") && root.contains("..")) << "the root lists them too";
 }
 
 TEST_F(LinuxDirectoryEnumeratorTest, AListingThatCannotStartIsEmpty) {
-    EXPECT_THAT(List(enumerator, Root() + "missing/*", kAll), IsEmpty());
-    EXPECT_THAT(List(enumerator, Root() + "sub/plain/*", kAll), IsEmpty());
-    EXPECT_THAT(List(enumerator, Root() + "sub/plain/*.EXE", kAll), IsEmpty());
-    EXPECT_THAT(List(enumerator, Root() + "sub/t*", kAll), IsEmpty());
+    EXPECT_THAT(List(enumerator, Root() + "missing/"), IsEmpty());
+    EXPECT_THAT(List(enumerator, Root() + "sub/plain/"), IsEmpty());
 }
 
-TEST(LinuxKernelFilesystemTest, FoldersOfProcAreSystem) {
-    const LinuxDirectoryEnumerator enumerator;
-    const auto found = List(enumerator, "/proc/*", kAll);
-    ASSERT_TRUE(found.contains(std::to_string(::getpid())));
-    EXPECT_EQ(found.at(std::to_string(::getpid())), kAttrDirectory | kAttrSystem);
-    EXPECT_EQ(found.at("self"), kAttrDirectory | kAttrSystem);
-    EXPECT_EQ(found.at("."), kAttrDirectory | kAttrSystem);
-    EXPECT_EQ(found.at(".."), kAttrDirectory); // the root's filesystem
-    // Only ".." survives a filter without system.
-    for (const auto& [name, attributes] : List(enumerator, "/proc/*", kAttrDirectory)) {
-        EXPECT_TRUE(name == ".." || (attributes & kAttrDirectory) == 0) << name;
-    }
+TEST_F(LinuxDirectoryEnumeratorTest, FileSystemOnlyForFolders) {
+    const auto types = FileSystems(Root() + "sub/");
+    EXPECT_EQ(types.at("tool"), "");
+    EXPECT_EQ(types.at("folder-link"), "") << "a link to a folder is no folder";
+    EXPECT_EQ(types.at("folder"), types.at("."));
 }
 
-TEST(LinuxKernelFilesystemTest, PseudoFilesystemMountPointsAreSystem) {
+TEST(LinuxKernelFilesystemTest, ProcFoldersAreOnProc) {
+    const auto types = FileSystems("/proc/");
+    ASSERT_TRUE(types.contains(std::to_string(::getpid())));
+    EXPECT_EQ(types.at(std::to_string(::getpid())), "proc");
+    EXPECT_EQ(types.at("."), "proc");
+    EXPECT_NE(types.at(".."), "proc"); // the root's file system
+    EXPECT_EQ(types.at("self"), "") << "a link";
+}
+
+TEST(LinuxKernelFilesystemTest, PseudoFilesystemMountPointsAreNamed) {
     // /dev is devtmpfs or a plain tmpfs; /dev/pts is devpts either way.
-    const auto found = List(LinuxDirectoryEnumerator(), "/dev/*", kAll);
-    if (!found.contains("pts")) {
+    const auto types = FileSystems("/dev/");
+    if (!types.contains("pts")) {
         GTEST_SKIP() << "no /dev/pts";
     }
-    EXPECT_EQ(found.at("pts"), kAttrDirectory | kAttrSystem);
+    EXPECT_EQ(types.at("pts"), "devpts");
     // devtmpfs shares its magic number with tmpfs; the mount table tells.
     const std::string mounts = test::ReadBytes("/proc/self/mounts");
     if (mounts.find(" /dev devtmpfs ") != std::string::npos) {
-        EXPECT_EQ(found.at("."), kAttrDirectory | kAttrSystem);
+        EXPECT_EQ(types.at("."), "devtmpfs");
+    } else if (mounts.find(" /dev tmpfs ") != std::string::npos) {
+        EXPECT_EQ(types.at("."), "tmpfs");
     }
 }
 

@@ -46,7 +46,7 @@ struct InspectCase {
     const char* name;
     std::string (*make)(const FileTree& tree);
     bool executable;
-    FileKind kind;
+    ProgramFormat format;
 };
 
 void PrintTo(const InspectCase& c, std::ostream* os) {
@@ -59,8 +59,8 @@ TEST_P(ProgramFileTest, ReportsWhatAFileIs) {
     const FileTree tree;
     const ProgramFacts facts = ProgramFile::Inspect(GetParam().make(tree));
     EXPECT_EQ(facts.executable, GetParam().executable);
-    EXPECT_EQ(facts.kind, GetParam().kind);
-    if (facts.kind != FileKind::NativeElf) {
+    EXPECT_EQ(facts.format, GetParam().format);
+    if (facts.format != ProgramFormat::NativeElf) {
         EXPECT_TRUE(facts.needed.empty());
     }
 }
@@ -71,32 +71,32 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ProgramFileTest,
     testing::Values(
         InspectCase{"elf", [](const FileTree& t) { return t.Copy(ZOLT_TERMINAL_PROGRAM, "tool"); },
-                    true, FileKind::NativeElf},
+                    true, ProgramFormat::NativeElf},
         InspectCase{"elfWithoutExecuteBit",
                     [](const FileTree& t) { return t.Copy(ZOLT_TERMINAL_PROGRAM, "tool", 0644); },
-                    false, FileKind::NativeElf},
+                    false, ProgramFormat::NativeElf},
         InspectCase{"script",
                     [](const FileTree& t) { return t.Write("run.sh", "#!/bin/sh\necho hi\n"); },
-                    true, FileKind::Script},
+                    true, ProgramFormat::Script},
         InspectCase{"scriptWithoutExecuteBit",
                     [](const FileTree& t) { return t.Write("run.sh", "#!/bin/sh\n", 0644); }, false,
-                    FileKind::Script},
+                    ProgramFormat::Script},
         InspectCase{"linkToScript",
                     [](const FileTree& t) {
                         const std::string link = t.dir / "link";
                         ::symlink(t.Write("run.sh", "#!/bin/sh\n").c_str(), link.c_str());
                         return link;
                     },
-                    true, FileKind::Script},
+                    true, ProgramFormat::Script},
         // The kernel refuses these, and a terminal's exec would hand them to a shell.
         InspectCase{"nonElfBinary",
                     [](const FileTree& t) {
                         return t.Write("blob", std::string("MZ\x90\0\x03\0\0\0echo pwned\n", 19));
                     },
-                    true, FileKind::Other},
+                    true, ProgramFormat::Other},
         InspectCase{"shellTextWithoutInterpreterLine",
                     [](const FileTree& t) { return t.Write("commands", "echo hi\n"); }, true,
-                    FileKind::Other},
+                    ProgramFormat::Other},
         InspectCase{"elfForAnotherMachine",
                     [](const FileTree& t) {
                         const std::string program = t.Copy(ZOLT_TERMINAL_PROGRAM, "foreign");
@@ -105,20 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
                         file.write("\xfe\xfe", 2); // e_machine
                         return program;
                     },
-                    true, FileKind::Other},
+                    true, ProgramFormat::Other},
         InspectCase{"emptyFile", [](const FileTree& t) { return t.Write("empty", ""); }, true,
-                    FileKind::Other},
+                    ProgramFormat::Other},
         InspectCase{"missingFile", [](const FileTree& t) { return t.dir / "missing"; }, false,
-                    FileKind::Other},
+                    ProgramFormat::Other},
         InspectCase{"folder", [](const FileTree& t) { return t.dir.path().string(); }, false,
-                    FileKind::Other},
+                    ProgramFormat::Other},
         InspectCase{"fifo",
                     [](const FileTree& t) {
                         const std::string fifo = t.dir / "fifo";
                         ::mkfifo(fifo.c_str(), 0755);
                         return fifo;
                     },
-                    false, FileKind::Other}),
+                    false, ProgramFormat::Other}),
     test::CaseName{});
 
 TEST(ProgramFileTest, ReportsTheNeededLibrariesOfAnElfProgram) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zolt {
+
+// What the account databases (passwd and group, through the system's name
+// service) say of one user and of the user's primary group: enough to tell
+// who else belongs to that group.
+struct AccountFacts {
+    uid_t uid = 0;
+    // The account's name; "" when the account is unknown.
+    std::string name;
+    // The account's primary group; nothing when the account is unknown.
+    std::optional<gid_t> primaryGroup;
+    // That group's name; "" when the group is unknown.
+    std::string primaryGroupName;
+    // The names the group lists as its members.
+    std::vector<std::string> listedMembers;
+    // Every account whose primary group it is (the user included), as far
+    // as the name service lists its accounts.
+    std::vector<uid_t> primaryMembers;
+
+    // The facts of uid on this system.
+    [[nodiscard]] static AccountFacts Read(uid_t uid);
+};
+
+} // namespace zolt
