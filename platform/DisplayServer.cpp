@@ -94,8 +94,8 @@ std::optional<int> DisplayNumber(std::string_view text) {
     const std::string_view number = text.substr(0, dot);
     int value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || error != std::errc{} || end != number.data() + number.size() ||
-        value < 0 || value > 65535 - 6000) {
+    if (number.empty() || number.front() < '0' || number.front() > '9' || error != std::errc{} ||
+        end != number.data() + number.size() || value < 0 || value > 65535 - 6000) {
         return std::nullopt;
     }
     if (dot != std::string_view::npos) {
