@@ -47,7 +47,7 @@ display -window root "$work/background.png" 2>/dev/null || true
 
 app="$work/app"
 mkdir -p "$app/bin"
-cp "$zolt_bin" "$app/zolt"
+desktop_copy_zolt "$zolt_bin" "$app"
 for name in 上海 calc clock editor; do
     printf '#!/bin/sh\n:\n' >"$app/bin/$name"
     chmod +x "$app/bin/$name"

@@ -111,3 +111,13 @@ desktop_crop() {
     # -strip: no time stamps, so an unchanged window gives an unchanged file.
     convert "$1" -crop "$2" +repage -strip "$3" || fail "could not crop the screenshot $3"
 }
+
+# Copies the program $1 into folder $2 with its window module, which it loads
+# from beside itself: a portable folder of the test's own.
+desktop_copy_zolt() {
+    local module
+    module="$(dirname "$1")/zolt-ui.so"
+    [ -f "$module" ] || fail "no window module beside $1"
+    cp "$1" "$2/zolt"
+    cp "$module" "$2/zolt-ui.so"
+}
