@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
         zolt::UiModule::Choose(programPath, zolt::UiModule::Host::System());
     if (!module) {
         return Fail("zolt: cannot find its windows: no " + std::string(zolt::UiModule::kFileName) +
-                    " beside the program or in ../lib/zolt/ from it");
+                    " beside the program or in ../" +
+                    std::string(zolt::UiModule::kInstalledFolder) + "/ from it");
     }
 
     const zolt::TextRules rules = zolt::TextRules::Host();

@@ -32,7 +32,8 @@ std::optional<std::string> UiModule::Choose(std::string_view programPath, const 
     const std::string folder = real->substr(0, real->rfind('/'));
     const std::string prefix = folder.substr(0, folder.rfind('/'));
     for (const std::string& candidate :
-         {folder + "/" + std::string(kFileName), prefix + "/lib/zolt/" + std::string(kFileName)}) {
+         {folder + "/" + std::string(kFileName),
+          prefix + "/" + std::string(kInstalledFolder) + "/" + std::string(kFileName)}) {
         if (host.isFile(candidate)) {
             return candidate;
         }

@@ -22,12 +22,14 @@ struct UiModule {
     };
 
     static constexpr std::string_view kFileName = "zolt-ui.so";
+    // Where an install puts it, relative to the prefix that holds bin/.
+    static constexpr std::string_view kInstalledFolder = "lib/zolt/ui";
 
     // The module for the program at programPath, from the folder of the file
     // it really is (a link to the program finds the program's own module):
     //  1. zolt-ui.so in that folder (the build tree, a portable folder);
-    //  2. ../lib/zolt/zolt-ui.so from that folder (an install: bin/ and
-    //     lib/zolt/ below one prefix).
+    //  2. ../lib/zolt/ui/zolt-ui.so from that folder (an install: bin/ and
+    //     lib/zolt/ui/ below one prefix).
     // The first that is a file; nothing when neither is, or programPath is
     // not absolute or cannot be resolved.
     [[nodiscard]] static std::optional<std::string> Choose(std::string_view programPath,

@@ -55,23 +55,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "/home/u/zolt/zolt-ui.so"},
         ModuleCase{"Installed",
                    "/usr/bin/zolt",
-                   {{}, {"/usr/bin/zolt", "/usr/lib/zolt/zolt-ui.so"}},
-                   "/usr/lib/zolt/zolt-ui.so"},
-        ModuleCase{"BesideComesFirst",
-                   "/opt/z/bin/zolt",
-                   {{}, {"/opt/z/bin/zolt", "/opt/z/bin/zolt-ui.so", "/opt/z/lib/zolt/zolt-ui.so"}},
-                   "/opt/z/bin/zolt-ui.so"},
+                   {{}, {"/usr/bin/zolt", "/usr/lib/zolt/ui/zolt-ui.so"}},
+                   "/usr/lib/zolt/ui/zolt-ui.so"},
+        ModuleCase{
+            "BesideComesFirst",
+            "/opt/z/bin/zolt",
+            {{}, {"/opt/z/bin/zolt", "/opt/z/bin/zolt-ui.so", "/opt/z/lib/zolt/ui/zolt-ui.so"}},
+            "/opt/z/bin/zolt-ui.so"},
         ModuleCase{"ProgramInTheRoot",
                    "/zolt",
-                   {{}, {"/zolt", "/lib/zolt/zolt-ui.so"}},
-                   "/lib/zolt/zolt-ui.so"},
+                   {{}, {"/zolt", "/lib/zolt/ui/zolt-ui.so"}},
+                   "/lib/zolt/ui/zolt-ui.so"},
         // A link to the program, and a program in a linked folder, find
         // the program's own module, not one beside the link.
         ModuleCase{"ThroughALink",
                    "/home/u/bin/zolt",
                    {{{"/home/u/bin/zolt", "/opt/z/bin/zolt"}},
-                    {"/opt/z/bin/zolt", "/opt/z/lib/zolt/zolt-ui.so", "/home/u/bin/zolt-ui.so"}},
-                   "/opt/z/lib/zolt/zolt-ui.so"},
+                    {"/opt/z/bin/zolt", "/opt/z/lib/zolt/ui/zolt-ui.so", "/home/u/bin/zolt-ui.so"}},
+                   "/opt/z/lib/zolt/ui/zolt-ui.so"},
         ModuleCase{"NoModule", "/usr/bin/zolt", {{}, {"/usr/bin/zolt"}}, std::nullopt},
         ModuleCase{"UnknownProgram", "", {{}, {"zolt-ui.so"}}, std::nullopt},
         ModuleCase{"RelativeProgram", "zolt", {{}, {"zolt", "zolt-ui.so"}}, std::nullopt},
@@ -83,15 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UiModuleSystemTest, FollowsARealLinkAndTakesOnlyAFile) {
     const test::TempDir dir;
     std::filesystem::create_directories(dir.path() / "opt/bin");
-    std::filesystem::create_directories(dir.path() / "opt/lib/zolt");
+    std::filesystem::create_directories(dir.path() / "opt/lib/zolt/ui");
     std::filesystem::create_directories(dir.path() / "home");
     test::WriteBytes(dir / "opt/bin/zolt", "");
     std::filesystem::create_symlink(dir / "opt/bin/zolt", dir / "home/zolt");
     std::filesystem::create_directory(dir / "opt/bin/zolt-ui.so");
-    test::WriteBytes(dir / "opt/lib/zolt/zolt-ui.so", "");
+    test::WriteBytes(dir / "opt/lib/zolt/ui/zolt-ui.so", "");
     const std::string real = std::filesystem::canonical(dir.path()).string();
     EXPECT_EQ(UiModule::Choose(dir / "home/zolt", UiModule::Host::System()),
-              real + "/opt/lib/zolt/zolt-ui.so");
+              real + "/opt/lib/zolt/ui/zolt-ui.so");
 }
 
 } // namespace
