@@ -12,9 +12,14 @@ packages=(
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file lintian man-db
 )
-[ "${1:-}" = "--run-only" ] && packages=(
+run_only=(
     build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
     libicu-dev fonts-ipafont-gothic qt6-translations-l10n)
+case "${1:-}" in
+--run-only) packages=("${run_only[@]}") ;;
+# Running it on a private virtual display, and taking pictures there.
+--run-headless) packages=("${run_only[@]}" xvfb xauth xdotool x11-utils imagemagick openbox locales) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
