@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
     // The close timer counts from the start of the start-up work.
     const auto started = std::chrono::steady_clock::now();
     // Messages are made in the locale's codeset, as the windows read them.
-    std::setlocale(LC_ALL, "");
+    // The character set is all the start-up work needs of the locale; the
+    // window toolkit sets the rest when it starts.
+    std::setlocale(LC_CTYPE, "");
     char* argv0 = argc > 0 ? argv[0] : nullptr;
     // Chosen once: the start-up work, the module and the dialog all go by it.
     // When neither /proc nor argv[0] tells where the program is, writes are
