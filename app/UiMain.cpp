@@ -13,7 +13,10 @@
 #include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 // Outside any namespace: the resource's initialiser is a global function.
@@ -86,6 +89,22 @@ private:
     std::optional<QByteArray> saved_;
 };
 
+// The user's collator, made when the dialog first sorts: most starts never
+// open the dialog, and opening the collator loads the locale's collation
+// data, a large share of the window's start-up time and memory.
+class CollatorOnFirstUse final : public zolt::EntryCollator {
+public:
+    [[nodiscard]] std::string SortKey(std::string_view entry) const override {
+        if (!collator_) {
+            collator_ = zolt::LocaleCollator::ForUser();
+        }
+        return collator_->SortKey(entry);
+    }
+
+private:
+    mutable std::unique_ptr<zolt::LocaleCollator> collator_;
+};
+
 int RunWindows(const zolt::UiStart& start) {
     std::optional<zolt::Application> app;
     {
@@ -99,7 +118,7 @@ int RunWindows(const zolt::UiStart& start) {
     InitIcons();
     QApplication::setWindowIcon(ProgramIcon());
 
-    const auto collator = zolt::LocaleCollator::ForUser();
+    const CollatorOnFirstUse collator;
     zolt::QtStandardDialogs dialogs;
     zolt::StartupOutcome outcome;
     outcome.message = start.message != nullptr ? start.message : "";
@@ -107,7 +126,7 @@ int RunWindows(const zolt::UiStart& start) {
         outcome.error = start.error;
     }
     zolt::TForm1 Form1(std::move(outcome), start.started,
-                       zolt::Form2Services{*start.settings, *start.rules, *collator, dialogs});
+                       zolt::Form2Services{*start.settings, *start.rules, collator, dialogs});
     app->NameInTaskList(Form1);
     Form1.show();
     return QApplication::exec();

@@ -2,7 +2,9 @@
 # Start-up of zolt against a minimal Qt program that shows the same frameless
 # 354x93 window, under a private Xvfb (or $ZOLT_TEST_DISPLAY), side by side:
 #   (a) exec -> the drawn program started: a window program of the bench's own
-#       (it needs libX11) stamps the time its main() runs; one-entry list
+#       (it needs libX11) stamps the time its main() runs; one-entry list.
+#       Beside it the floor: the same program run directly, timed the same
+#       way, which is what exec and loading cost on this machine
 #   (b) exec -> the 354x93 window mapped (an X event watcher stamps the time)
 #   peak memory (maximum resident set, /usr/bin/time)
 # Medians over RUNS alternating runs of each program. Then the same figures
@@ -95,6 +97,15 @@ run() {
     fi
 }
 
+# run_direct KIND BINARY: the time to the stamp of BINARY run on its own.
+run_direct() {
+    local t0
+    rm -f "$work/marker.t"
+    t0=$EPOCHREALTIME
+    /usr/bin/time -f %M -o "$work/rss" "$2"
+    started[$1]+="$(awk -v a="$t0" -v b="$(cat "$work/marker.t")" 'BEGIN { printf "%.1f", (b - a) * 1000 }') "
+}
+
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 }
     END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -103,13 +114,16 @@ goal() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "goal met (<= " g "x)"
 # One warm-up run each fills the page cache; then alternate.
 run zolt "$work/app/zolt"
 run minimal "$minimal_bin"
+run_direct direct "$work/bin/marker"
 started=() mapped=() rss=()
 for _ in $(seq "$runs"); do
     run zolt "$work/app/zolt"
     run minimal "$minimal_bin"
+    run_direct direct "$work/bin/marker"
 done
 
 za=$(median "${started[zolt]}")
+da=$(median "${started[direct]}")
 zb=$(median "${mapped[zolt]}")
 mb=$(median "${mapped[minimal]}")
 zr=$(median "${rss[zolt]}")
@@ -118,6 +132,8 @@ mr=$(median "${rss[minimal]}")
 echo "Start-up, median of $runs alternating runs each (display $DISPLAY):"
 printf '  (a) exec -> drawn program started: zolt %s ms, %s\n' "$za" \
     "$(awk -v t="$za" 'BEGIN { print (t <= 10 ? "goal met (<= 10 ms)" : "goal missed (> 10 ms)") }')"
+printf '      the program run directly:      %s ms (the floor here), zolt adds %s ms\n' "$da" \
+    "$(awk -v a="$za" -v b="$da" 'BEGIN { printf "%.1f", a - b }')"
 printf '  (b) exec -> window mapped:         zolt %s ms, minimal %s ms, ratio %s, %s\n' \
     "$zb" "$mb" "$(ratio "$zb" "$mb")" "$(goal "$(ratio "$zb" "$mb")" 1.10)"
 printf '  peak memory (max RSS):             zolt %s KiB, minimal %s KiB, ratio %s, %s\n' \
