@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Start-up of zolt against a minimal Qt program that shows the same frameless
-# 354x93 window, under a private Xvfb (or $ZOLT_TEST_DISPLAY):
-#   (a) exec -> the drawn program started (zolt only: a marker stamps the time)
-#   (b) exec -> the 354x93 window mapped (an X event watcher stamps the time),
-#       for zolt starting the marker (a bash script, whose own start competes
-#       for the CPU) and for zolt starting /bin/true (zolt's own cost)
+# 354x93 window, under a private Xvfb (or $ZOLT_TEST_DISPLAY), side by side:
+#   (a) exec -> the drawn program started: a window program of the bench's own
+#       (it needs libX11) stamps the time its main() runs; one-entry list.
+#       Beside it the floor: the same program run directly, timed the same
+#       way, which is what exec and loading cost on this machine
+#   (b) exec -> the 354x93 window mapped (an X event watcher stamps the time)
 #   peak memory (maximum resident set, /usr/bin/time)
 # Medians over RUNS alternating runs of each program. Then the same figures
 # for large settings files against the one-entry start, side by side:
 # 100,000 entries (about 6.4 MB) and a hand-edited Count=2147483647 over one
-# 255-byte entry; every entry there names /bin/true.
+# 255-byte entry; every entry there names the same window program.
 #
 #   bench/startup.sh [BUILD_DIR (build/release)] [RUNS (15)]
 set -euo pipefail
@@ -17,11 +18,13 @@ set -euo pipefail
 build=$(realpath "${1:-build/release}")
 runs=${2:-15}
 zolt_bin=$build/app/zolt
+module=$build/app/zolt-ui.so
 minimal_bin=$build/bench/zolt_minimal_window
+marker_bin=$build/bench/zolt_start_marker
 watcher=$build/tests/zolt_map_watcher
 [ -x "$watcher" ] || watcher=$build/bench/zolt_map_watcher
-for f in "$zolt_bin" "$minimal_bin" "$watcher" /usr/bin/time; do
-    [ -x "$f" ] || { echo "missing $f (cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
+for f in "$zolt_bin" "$module" "$minimal_bin" "$marker_bin" "$watcher" /usr/bin/time; do
+    [ -e "$f" ] || { echo "missing $f (cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
@@ -43,31 +46,33 @@ else
     export DISPLAY=":$(head -n1 "$work/display")"
 fi
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export ZOLT_BENCH_STAMP=$work/marker.t
 
-# zolt in a folder of its own, listing only a marker that stamps its start.
-mkdir "$work/app"
-cp "$zolt_bin" "$work/app/zolt"
-printf '#!/bin/bash\necho "$EPOCHREALTIME" >"%s"\n' "$work/marker.t" >"$work/app/marker"
-chmod +x "$work/app/marker"
-printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/app/marker" >"$work/app/zolt.INI"
-mkdir "$work/quiet"
-cp "$zolt_bin" "$work/quiet/zolt"
-printf '[ItemCount]\nCount=1\n[Item]\nFile0=/bin/true\n' >"$work/quiet/zolt.INI"
-# Both programs would start inside a terminal; desktop entries in a data folder
-# searched last say they need none, so each run still times zolt alone, with
-# the program classified after the whole desktop-entry search.
-mkdir -p "$work/data/applications"
-for program in "$work/app/marker" /bin/true; do
-    printf '[Desktop Entry]\nType=Application\nName=Bench\nExec=%s\nTerminal=false\n' "$program" \
-        >"$work/data/applications/zolt-bench-$(basename "$program").desktop"
-done
-# A desktop's worth of other entries (300) searched before them: the worst case.
+mkdir "$work/bin"
+cp "$marker_bin" "$work/bin/marker"
+# A copy of zolt, with its window module, in folder $1 listing entries $2...
+zolt_in() {
+    local folder=$work/$1 i=0 entry
+    shift
+    mkdir "$folder"
+    cp "$zolt_bin" "$module" "$folder/"
+    {
+        printf '[ItemCount]\nCount=%s\n[Item]\n' "$#"
+        for entry in "$@"; do
+            printf 'File%s=%s\n' "$i" "$entry"
+            i=$((i + 1))
+        done
+    } >"$folder/zolt.INI"
+}
+zolt_in app "$work/bin/marker"
+# A desktop's worth of desktop entries (300), none for the marker: it is
+# classified by its libraries after the whole search, the worst case.
 mkdir -p "$work/filler/applications"
 for i in $(seq 300); do
     printf '[Desktop Entry]\nType=Application\nName=App %s\nExec=/usr/bin/zolt-bench-app%s %%U\nTerminal=false\n' \
         "$i" "$i" >"$work/filler/applications/app$i.desktop"
 done
-export XDG_DATA_DIRS="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:$work/filler:$work/data"
+export XDG_DATA_DIRS="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:$work/filler"
 
 declare -A started mapped rss
 # run KIND BINARY: appends this run's figures to the KIND lists.
@@ -92,69 +97,86 @@ run() {
     fi
 }
 
+# run_direct KIND BINARY: the time to the stamp of BINARY run on its own.
+run_direct() {
+    local t0
+    rm -f "$work/marker.t"
+    t0=$EPOCHREALTIME
+    /usr/bin/time -f %M -o "$work/rss" "$2"
+    started[$1]+="$(awk -v a="$t0" -v b="$(cat "$work/marker.t")" 'BEGIN { printf "%.1f", (b - a) * 1000 }') "
+}
+
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 }
     END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+goal() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "goal met (<= " g "x)" : "goal missed (> " g "x)") }'; }
 
 # One warm-up run each fills the page cache; then alternate.
 run zolt "$work/app/zolt"
-run quiet "$work/quiet/zolt"
 run minimal "$minimal_bin"
+run_direct direct "$work/bin/marker"
 started=() mapped=() rss=()
 for _ in $(seq "$runs"); do
     run zolt "$work/app/zolt"
-    run quiet "$work/quiet/zolt"
     run minimal "$minimal_bin"
+    run_direct direct "$work/bin/marker"
 done
 
 za=$(median "${started[zolt]}")
+da=$(median "${started[direct]}")
 zb=$(median "${mapped[zolt]}")
-qb=$(median "${mapped[quiet]}")
 mb=$(median "${mapped[minimal]}")
 zr=$(median "${rss[zolt]}")
 mr=$(median "${rss[minimal]}")
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v r="$1" 'BEGIN { print (r <= 1.10 ? "goal met (<= 1.10x)" : "goal missed (> 1.10x)") }'; }
 
-echo "Start-up, median of $runs runs each (display $DISPLAY):"
-printf '  (a) exec -> drawn program started: zolt %s ms\n' "$za"
+echo "Start-up, median of $runs alternating runs each (display $DISPLAY):"
+printf '  (a) exec -> drawn program started: zolt %s ms, %s\n' "$za" \
+    "$(awk -v t="$za" 'BEGIN { print (t <= 10 ? "goal met (<= 10 ms)" : "goal missed (> 10 ms)") }')"
+printf '      the program run directly:      %s ms (the floor here), zolt adds %s ms\n' "$da" \
+    "$(awk -v a="$za" -v b="$da" 'BEGIN { printf "%.1f", a - b }')"
 printf '  (b) exec -> window mapped:         zolt %s ms, minimal %s ms, ratio %s, %s\n' \
-    "$zb" "$mb" "$(ratio "$zb" "$mb")" "$(verdict "$(ratio "$zb" "$mb")")"
-printf '      zolt starting /bin/true:       zolt %s ms, minimal %s ms, ratio %s, %s\n' \
-    "$qb" "$mb" "$(ratio "$qb" "$mb")" "$(verdict "$(ratio "$qb" "$mb")")"
+    "$zb" "$mb" "$(ratio "$zb" "$mb")" "$(goal "$(ratio "$zb" "$mb")" 1.10)"
 printf '  peak memory (max RSS):             zolt %s KiB, minimal %s KiB, ratio %s, %s\n' \
-    "$zr" "$mr" "$(ratio "$zr" "$mr")" "$(verdict "$(ratio "$zr" "$mr")")"
+    "$zr" "$mr" "$(ratio "$zr" "$mr")" "$(goal "$(ratio "$zr" "$mr")" 1.10)"
 
-# Large settings files. Every entry is /bin/true, padded with slashes to the
-# length of a typical path, so each start starts the same harmless program.
-padded_true() { printf '/bin%*s/true' "$1" '' | tr ' ' /; }
-mkdir "$work/big" "$work/huge"
-cp "$zolt_bin" "$work/big/zolt"
-cp "$zolt_bin" "$work/huge/zolt"
+# Large settings files. Every entry is the marker, padded with slashes to the
+# length of a typical path (or to 255 bytes), so each start starts the same
+# program.
+padded_marker() { # total length in bytes
+    printf '%s/bin%*s/marker' "$work" "$(($1 - ${#work} - 11))" '' | tr ' ' /
+}
+mkdir "$work/big"
+cp "$zolt_bin" "$module" "$work/big/"
 {
     printf '[ItemCount]\nCount=100000\n[Item]\n'
-    entry=$(padded_true 44)
-    awk -v e="$entry" 'BEGIN { for (i = 0; i < 100000; i++) printf "File%d=%s\n", i, e }'
+    awk -v e="$(padded_marker 53)" 'BEGIN { for (i = 0; i < 100000; i++) printf "File%d=%s\n", i, e }'
 } >"$work/big/zolt.INI"
-printf '[ItemCount]\nCount=2147483647\n[Item]\nFile0=%s\n' "$(padded_true 246)" >"$work/huge/zolt.INI"
+huge_entry=$(padded_marker 255)
+mkdir "$work/huge"
+cp "$zolt_bin" "$module" "$work/huge/"
+printf '[ItemCount]\nCount=2147483647\n[Item]\nFile0=%s\n' "$huge_entry" >"$work/huge/zolt.INI"
 
-run warm "$work/quiet/zolt"
+run warm "$work/app/zolt"
 run warm "$work/big/zolt"
 run warm "$work/huge/zolt"
 for _ in $(seq "$runs"); do
-    run one "$work/quiet/zolt"
+    run one "$work/app/zolt"
     run big "$work/big/zolt"
     run huge "$work/huge/zolt"
 done
-within() { awk -v r="$1" 'BEGIN { print (r <= 1.30 ? "goal met (<= 1.30x)" : "goal missed (> 1.30x)") }'; }
-echo "Large settings files against one entry, median of $runs runs each:"
+echo "Large settings files against one entry, median of $runs alternating runs each:"
+oa=$(median "${started[one]}")
 ob=$(median "${mapped[one]}")
 or=$(median "${rss[one]}")
-printf '  1 entry:            window mapped %s ms, peak memory %s KiB\n' "$ob" "$or"
+printf '  1 entry:           program started %s ms, window mapped %s ms, peak memory %s KiB\n' \
+    "$oa" "$ob" "$or"
 for kind in big huge; do
-    label=$([ "$kind" = big ] && echo "100,000 entries:  " || echo "Count=2147483647: ")
+    label=$([ "$kind" = big ] && echo "100,000 entries: " || echo "Count=2147483647:")
+    ka=$(median "${started[$kind]}")
     kb=$(median "${mapped[$kind]}")
     kr=$(median "${rss[$kind]}")
-    printf '  %s  window mapped %s ms (%sx, %s), peak memory %s KiB (%sx, %s)\n' "$label" \
-        "$kb" "$(ratio "$kb" "$ob")" "$(within "$(ratio "$kb" "$ob")")" \
-        "$kr" "$(ratio "$kr" "$or")" "$(within "$(ratio "$kr" "$or")")"
+    printf '  %s program started %s ms (%sx), window mapped %s ms (%sx, %s), peak memory %s KiB (%sx, %s)\n' \
+        "$label" "$ka" "$(ratio "$ka" "$oa")" \
+        "$kb" "$(ratio "$kb" "$ob")" "$(goal "$(ratio "$kb" "$ob")" 1.30)" \
+        "$kr" "$(ratio "$kr" "$or")" "$(goal "$(ratio "$kr" "$or")" 1.30)"
 done

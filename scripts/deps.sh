@@ -16,9 +16,14 @@ packages=(
     gnome-terminal lxterminal rxvt-unicode stterm alacritty kitty konsole mate-terminal
     xfce4-terminal qterminal tilix sakura terminator terminology dbus-daemon
 )
-[ "${1:-}" = "--run-only" ] && packages=(
+run_only=(
     build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
     libicu-dev fonts-ipafont-gothic qt6-translations-l10n)
+case "${1:-}" in
+--run-only) packages=("${run_only[@]}") ;;
+# Running it on a private virtual display, and taking pictures there.
+--run-headless) packages=("${run_only[@]}" xvfb xauth xdotool x11-utils imagemagick openbox locales) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

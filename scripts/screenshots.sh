@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the README's pictures again: docs/main-window.png and docs/dialog.png.
 #
-#   bash scripts/screenshots.sh [ZOLT_BINARY]
+#   bash scripts/screenshots.sh [ZOLT_BINARY [OUTPUT_DIR]]
 #
-# ZOLT_BINARY defaults to build/release/app/zolt, then build/debug/app/zolt.
+# ZOLT_BINARY defaults to build/release/app/zolt, then build/debug/app/zolt
+# (its window module beside it); OUTPUT_DIR to docs/, and it is created.
 # Runs Zolt on a private Xvfb with openbox, in Japanese, beside a settings file
 # that lists only do-nothing programs this script writes; the real desktop and
 # the real root are never touched.
@@ -18,6 +19,7 @@ if [ -z "$zolt_bin" ]; then
 fi
 [ -n "$zolt_bin" ] && [ -x "$zolt_bin" ] ||
     { echo "no zolt binary: build one (cmake --build --preset release) or name it" >&2; exit 1; }
+out_dir=${2:-$repo/docs}
 
 fail() {
     echo "screenshots: $*" >&2
@@ -47,7 +49,7 @@ display -window root "$work/background.png" 2>/dev/null || true
 
 app="$work/app"
 mkdir -p "$app/bin"
-cp "$zolt_bin" "$app/zolt"
+desktop_copy_zolt "$zolt_bin" "$app"
 for name in 上海 calc clock editor; do
     printf '#!/bin/sh\n:\n' >"$app/bin/$name"
     chmod +x "$app/bin/$name"
@@ -88,13 +90,14 @@ main_window() {
     fail "no main window appeared"
 }
 
-mkdir -p "$repo/docs"
+mkdir -p "$out_dir"
+out_dir=$(realpath "$out_dir")
 # One entry, so the message line names a known program.
 start_zolt "$app/bin/上海"
 wid=$(main_window)
 # Mapped is not yet painted.
 sleep 0.5
-desktop_crop "$work/screen.png" "$(desktop_grab "$wid" "$work/screen.png")" "$repo/docs/main-window.png"
+desktop_crop "$work/screen.png" "$(desktop_grab "$wid" "$work/screen.png")" "$out_dir/main-window.png"
 wait "$zolt_pid" || true
 zolt_pid=""
 
@@ -105,9 +108,9 @@ dialog=$(window_of '^Zolt のプロパティ' "properties dialog")
 # Away from the dialog, so no button shows the pointer's highlight.
 xdotool mousemove 5 5
 sleep 0.5
-desktop_crop "$work/screen.png" "$(desktop_grab "$dialog" "$work/screen.png")" "$repo/docs/dialog.png"
+desktop_crop "$work/screen.png" "$(desktop_grab "$dialog" "$work/screen.png")" "$out_dir/dialog.png"
 # Cancel: nothing is stored, and the program ends.
 xdotool mousemove --window "$dialog" 342 276 click 1
 wait "$zolt_pid" || true
 zolt_pid=""
-echo "wrote docs/main-window.png and docs/dialog.png"
+echo "wrote $out_dir/main-window.png and $out_dir/dialog.png"

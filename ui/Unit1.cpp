@@ -1,5 +1,6 @@
 #include "ui/Unit1.hpp"
 
+#include "launchlist/Error.hpp"
 #include "ui/framework/ClickPanel.hpp"
 #include "ui/framework/Fonts.hpp"
 #include "ui/framework/Guard.hpp"
@@ -8,27 +9,36 @@
 #include "ui/framework/WindowOwner.hpp"
 #include "ui_Unit1.h"
 
+#include <algorithm>
+
 namespace zolt {
 namespace {
 
-constexpr int kCloseAfterMs = 2500;
+constexpr std::chrono::milliseconds kCloseAfter{2500};
 
 } // namespace
 
-TForm1::TForm1(StartupServices services, const EntryCollator& collator, StandardDialogs& dialogs,
-               QWidget* parent)
+TForm1::TForm1(StartupOutcome outcome, std::chrono::steady_clock::time_point started,
+               Form2Services form2Services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      ui_(std::make_unique<Ui_TForm1>()), form2Services_{services.settings, services.rules,
-                                                         collator, dialogs},
-      startup_(std::move(services)) {
+      ui_(std::make_unique<Ui_TForm1>()), form2Services_(std::move(form2Services)),
+      outcome_(std::move(outcome)) {
     // The labels inherit the window font, so it goes first.
     setFont(Fonts::FormFont());
     ui_->setupUi(this);
 
-    // Armed before the creation step: the 2.5 s include discovery and the start.
+    // The timer stands as if armed when the start-up work began: the 2.5 s
+    // include discovery and the start, and the first tick may be due at once.
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(kCloseAfterMs);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    Timer1->setInterval(
+        std::clamp(kCloseAfter - elapsed, std::chrono::milliseconds(0), kCloseAfter));
+    // From the first tick on, every 2.5 s, as a timer armed back then would tick.
+    connect(
+        Timer1, &QTimer::timeout, this, [this] { Timer1->setInterval(kCloseAfter); },
+        Qt::SingleShotConnection);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
 
@@ -38,16 +48,18 @@ TForm1::TForm1(StartupServices services, const EntryCollator& collator, Standard
 TForm1::~TForm1() = default;
 
 void TForm1::setVisible(bool visible) {
-    firstShowing_.Before(*this, visible, [this] { Guarded([this] { FormShow(); }); });
+    // The drawn program started before the window toolkit was loaded.
+    firstShowing_.Before(*this, visible, [] {});
     QWidget::setVisible(visible);
 }
 
 void TForm1::FormCreate() {
-    ui_->Label1->setText(FromHost(startup_.Create(), form2Services_.rules));
-}
-
-void TForm1::FormShow() {
-    startup_.Show();
+    if (!outcome_.message.empty()) {
+        ui_->Label1->setText(FromHost(outcome_.message, form2Services_.rules));
+    }
+    if (outcome_.error) {
+        throw Error(*outcome_.error);
+    }
 }
 
 void TForm1::Timer1Timer() {

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "launchlist/Startup.hpp"
+#include "launchlist/StartupOutcome.hpp"
 #include "ui/Unit2.hpp"
 #include "ui/framework/Placement.hpp"
 
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 class Ui_TForm1;
@@ -13,27 +14,25 @@ class Ui_TForm1;
 namespace zolt {
 
 // The message window: names the program that was just started and closes
-// itself 2.5 s after it was built, which ends the program.
+// itself 2.5 s after the start-up work began, which ends the program.
 class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the components, arms Timer1, then runs the creation step
-    // (guarded: an error shows the error box and the window is built anyway).
-    // collator and dialogs serve the properties dialog and must outlive the
-    // window.
-    TForm1(StartupServices services, const EntryCollator& collator, StandardDialogs& dialogs,
-           QWidget* parent = nullptr);
+    // Builds the components, arms Timer1 for what is left of 2.5 s since
+    // started (at once when nothing is), then runs the creation step with the
+    // outcome of the start-up work (guarded: its error shows the error box
+    // and the window is built anyway). Later ticks come every 2.5 s.
+    // form2Services serve the properties dialog; what they refer to must
+    // outlive the window.
+    TForm1(StartupOutcome outcome, std::chrono::steady_clock::time_point started,
+           Form2Services form2Services, QWidget* parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    // The first showing runs FormShow, then centres the window on the screen,
-    // so the window becomes visible only after the start call has returned.
+    // The first showing centres the window on the screen.
     void setVisible(bool visible) override;
-
-    // The start-up state: ListSize, ChosenIndex, ChosenEntry, CommandLine.
-    [[nodiscard]] const Startup& State() const { return startup_; }
 
     // The components of the layout (Panel1, Label1 ...), owned by the window.
     [[nodiscard]] const Ui_TForm1& Components() const { return *ui_; }
@@ -47,11 +46,10 @@ public Q_SLOTS:
 
 private:
     void FormCreate();
-    void FormShow();
 
     std::unique_ptr<Ui_TForm1> ui_;
     Form2Services form2Services_;
-    Startup startup_;
+    StartupOutcome outcome_;
     FirstShowing firstShowing_;
 };
 

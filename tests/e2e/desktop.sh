@@ -111,3 +111,17 @@ desktop_crop() {
     # -strip: no time stamps, so an unchanged window gives an unchanged file.
     convert "$1" -crop "$2" +repage -strip "$3" || fail "could not crop the screenshot $3"
 }
+
+# Copies the program $1 into folder $2 with its window module and terminal
+# helper, which it finds beside itself: a portable folder of the test's own.
+desktop_copy_zolt() {
+    local from module helper
+    from=$(dirname "$1")
+    module="$from/zolt-ui.so"
+    helper="$from/zolt-exec"
+    [ -f "$module" ] || fail "no window module beside $1"
+    [ -f "$helper" ] || fail "no terminal helper beside $1"
+    cp "$1" "$2/zolt"
+    cp "$module" "$2/zolt-ui.so"
+    cp "$helper" "$2/zolt-exec"
+}

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # End-to-end: the real binary under X, beside a settings file of the test's own.
 #
-#   main_window.sh ZOLT_BINARY OUTPUT_DIR DESKTOP CASE TITLE MAP_WATCHER X_PROBE
+#   main_window.sh ZOLT_BINARY OUTPUT_DIR DESKTOP CASE TITLE MAP_WATCHER X_PROBE SPAWN_MAPS
 #
 # DESKTOP "openbox": a window manager frames and stacks the windows, under
 # LANG=ja_JP.UTF-8. DESKTOP "bare": a bare X server, under LANG=C.UTF-8.
 # TITLE is the application title the build gives the program.
 #
-# CASE "launch": the listed marker runs, a frameless 354x93 window named TITLE
-# shows centred and on top, and the program ends by itself 2.4-6 s after it was
+# CASE "launch": the listed marker runs, started before any library of the
+# window toolkit was loaded (SPAWN_MAPS, preloaded, notes the program's
+# libraries at that moment); a frameless 354x93 window named TITLE shows
+# centred and on top, and the program ends by itself 2.4-6 s after it was
 # started.
 # CASE "error": a count of -1 shows the error box (named TITLE) first; after OK
 # the window shows until its timer ends the program, and nothing is started.
@@ -35,8 +37,8 @@ set -euo pipefail
 # A command that fails outside a check would otherwise end the test silently.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
-[ $# -eq 7 ] || {
-    echo "usage: $0 ZOLT_BINARY OUTPUT_DIR DESKTOP CASE TITLE MAP_WATCHER X_PROBE" >&2
+[ $# -eq 8 ] || {
+    echo "usage: $0 ZOLT_BINARY OUTPUT_DIR DESKTOP CASE TITLE MAP_WATCHER X_PROBE SPAWN_MAPS" >&2
     exit 2
 }
 zolt_bin=$(realpath "$1")
@@ -45,6 +47,7 @@ case_name=$4
 title=$5
 map_watcher=$(realpath "$6")
 probe=$(realpath "$7")
+spawn_maps=$(realpath "$8")
 mkdir -p "$2/$desktop"
 out_dir=$(realpath "$2/$desktop")
 # Where the build keeps its generated locales (built here if missing).
@@ -97,7 +100,7 @@ esac
 app="$work/app"
 [ "$case_name" = longpath ] && app="$work/$(printf 'a%.0s' {1..120})/$(printf 'b%.0s' {1..120})"
 mkdir -p "$app"
-cp "$zolt_bin" "$app/zolt"
+desktop_copy_zolt "$zolt_bin" "$app"
 if [ "$case_name" = stacking ]; then
     # Creates a window over the main window's place at once, and maps it when
     # the test writes to the pipe: surely after the main window, and without
@@ -265,20 +268,31 @@ arguments=()
 mkdir -p "$work/pick"
 cp "$app/marker.sh" "$work/pick/victim.sh"
 cd "$work/pick"
+preload=()
+if [ "$case_name" = launch ]; then
+    # A sanitizer build wants its runtime first among the libraries; the
+    # preloaded one only watches.
+    preload=(env LD_PRELOAD="$spawn_maps" ZOLT_TEST_SPAWN_MAPS="$work/spawn-maps"
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+fi
 started=$(now)
-"$app/zolt" "${arguments[@]}" &
+"${preload[@]}" "$app/zolt" "${arguments[@]}" &
 zolt_pid=$!
 
 case "$case_name" in
 launch)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
     [ -f "$app/marker.ran" ] || fail "the window showed before the marker was started"
+    [ -s "$work/spawn-maps" ] || fail "the start was not watched (no posix_spawn seen)"
+    toolkit=$(grep -oE '[^ /]*(libQt6|libxcb|libX11|libwayland|libEGL|libGL)[^ /]*$' "$work/spawn-maps" |
+        sort -u | tr '\n' ' ') || true
+    [ -z "$toolkit" ] || fail "the marker was started with the toolkit loaded already: $toolkit"
     check_main_window "$wid"
     shoot "$wid" main_window
     wait_for_exit 8
     lasted=$(seconds_between "$started" "$(now)")
     within "$lasted" 2.4 6 || fail "the program lasted ${lasted}s, not 2.4-6 s"
-    echo "marker ran; window centred; ended after ${lasted}s"
+    echo "marker ran, started before any toolkit library was loaded; window centred; ended after ${lasted}s"
     ;;
 error)
     box=$(wait_for_window is_error_box) || fail "no error box named '$title' appeared"

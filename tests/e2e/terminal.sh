@@ -37,7 +37,7 @@ desktop_start_x "$work"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 mkdir -p "$work/app" "$work/bin" "$work/data-home" "$work/data-dirs"
-cp "$zolt_bin" "$(dirname "$zolt_bin")/zolt-exec" "$work/app/"
+desktop_copy_zolt "$zolt_bin" "$work/app"
 ln -s "$xterm_bin" "$work/bin/x-terminal-emulator"
 # The marker lives in a folder whose name has a blank; it waits a moment so the
 # terminal is still its parent when it looks.

@@ -7,7 +7,7 @@
 #   terminal_row.sh TERMINAL APP_DIR RECORDER WORK SCREENSHOT
 #
 # Runs as the first process of a private PID namespace, so everything the
-# terminal leaves behind ends with it. APP_DIR holds zolt and zolt-exec.
+# terminal leaves behind ends with it. APP_DIR holds zolt, its window module and zolt-exec.
 # Exits 0 when every case passed, 77 when the terminal cannot start on the
 # test display (the reason on standard error), anything else on a failure.
 #
@@ -40,7 +40,7 @@ trap cleanup EXIT
 
 mkdir -p "$work"/{home,run,bin,app,noexec}
 chmod 700 "$work/run"
-cp "$app_source/zolt" "$app_source/zolt-exec" "$work/app/"
+desktop_copy_zolt "$app_source/zolt" "$work/app"
 ln -s "$terminal" "$work/bin/x-terminal-emulator"
 
 desktop_start_x "$work"
@@ -145,7 +145,7 @@ client_count() {
 noexec_pids=()
 for entry in "$work/noexec/rec" "$work/noexec/run.sh"; do
     mkdir -p "$work/app-$(basename "$entry")"
-    cp "$work/app/zolt" "$work/app/zolt-exec" "$work/app-$(basename "$entry")/"
+    desktop_copy_zolt "$work/app/zolt" "$work/app-$(basename "$entry")"
     write_list "$work/app-$(basename "$entry")" "$entry"
     noexec_pids+=("$(start_zolt "$work/app-$(basename "$entry")")")
 done

@@ -72,7 +72,7 @@ screenshot() { # file
 
 app="$work/app"
 mkdir -p "$app"
-cp "$zolt_bin" "$app/zolt"
+desktop_copy_zolt "$zolt_bin" "$app"
 printf '#!/bin/sh\necho ran >"$(dirname "$0")/marker.ran"\n' >"$app/marker.sh"
 chmod +x "$app/marker.sh"
 printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$app/marker.sh" >"$app/zolt.INI"

@@ -3,11 +3,11 @@
 #
 #   install.sh BUILD_DIR CASE APP_ID VERSION
 #
-# CASE "user_install": the prefix holds the binary, desktop entry, icons and
-# metainfo and nothing else, the install manifest lists them, and the installed
-# binary keeps its list in bin/zolt.INI: it starts the marker listed there, a
-# script, through the terminal on PATH (a stand-in that records its words) and
-# the installed helper.
+# CASE "user_install": the prefix holds the binary, its window module, its
+# terminal helper, desktop entry, icons and metainfo and nothing else, the
+# install manifest lists them, and the installed binary keeps its list in
+# bin/zolt.INI: it starts the marker listed there, a script, through the
+# terminal on PATH (a stand-in that records its words) and the installed helper.
 # CASE "desktop_entry": desktop-file-validate passes and the entry has the
 # expected keys, with Exec naming the installed binary however odd its path.
 # CASE "metainfo": appstreamcli validates the metainfo and the installed tree,
@@ -43,7 +43,9 @@ user_install)
     manifest=$(LC_ALL=C sort "$build/install_manifest.txt")
     [ "$manifest" = "$(expected_files | sed "s|^|$prefix/|")" ] ||
         fail "install_manifest.txt does not list what was installed: $manifest"
-    ldd "$prefix/bin/zolt" | grep -q 'not found' && fail "unresolved libraries: $(ldd "$prefix/bin/zolt")"
+    for file in bin/zolt lib/zolt/ui/zolt-ui.so; do
+        ldd "$prefix/$file" | grep -q 'not found' && fail "unresolved libraries: $(ldd "$prefix/$file")"
+    done
 
     # The installed program reads its list beside itself: only the marker is listed.
     cat >"$work/marker.sh" <<'MARKER'

@@ -12,6 +12,7 @@ fail() {
 expected_files() {
     printf '%s\n' \
         bin/zolt \
+        lib/zolt/ui/zolt-ui.so \
         libexec/zolt/zolt-exec \
         "share/applications/$app_id.desktop" \
         "share/icons/hicolor/16x16/apps/$app_id.png" \
@@ -36,6 +37,14 @@ $(diff <(expected_files) <(printf '%s\n' "$actual"))"
     [ -x "$root/libexec/zolt/zolt-exec" ] || fail "libexec/zolt/zolt-exec is not executable"
     file -b "$root/libexec/zolt/zolt-exec" | grep -q '^ELF' ||
         fail "libexec/zolt/zolt-exec is no ELF program"
+    file -b "$root/lib/zolt/ui/zolt-ui.so" | grep -q '^ELF.* shared object' ||
+        fail "lib/zolt/ui/zolt-ui.so is no shared object"
+    # The program starts the drawn one before any window library is loaded:
+    # it must not need the toolkit itself.
+    readelf -d "$root/bin/zolt" | grep -q 'NEEDED.*libQt6' &&
+        fail "bin/zolt needs the window toolkit: $(readelf -d "$root/bin/zolt" | grep NEEDED)"
+    readelf -d "$root/lib/zolt/ui/zolt-ui.so" | grep -q 'NEEDED.*libQt6Widgets' ||
+        fail "lib/zolt/ui/zolt-ui.so does not hold the windows"
     for size in 16 32 48; do
         file -b "$root/share/icons/hicolor/${size}x$size/apps/$app_id.png" |
             grep -q "^PNG image data, $size x $size," || fail "the $size px icon is no $size x $size PNG"

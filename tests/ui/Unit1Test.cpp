@@ -8,7 +8,7 @@
 #include "TempDir.hpp"
 #include "TestLocales.hpp"
 #include "TestNames.hpp"
-#include "launchlist/Startup.hpp"
+#include "launchlist/StartupOutcome.hpp"
 #include "platform/HostCodeset.hpp"
 #include "platform/LocaleCollator.hpp"
 #include "ui/framework/ClickPanel.hpp"
@@ -34,45 +34,31 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zolt {
 namespace {
 
-// Also records whether the window was already visible at each start.
-class WindowWatchingLauncher final : public test::RecordingLauncher {
-public:
-    void Start(const char* commandLine) override {
-        RecordingLauncher::Start(commandLine);
-        windowVisibleAtStart.push_back(window != nullptr && window->isVisible());
-    }
-    const QWidget* window = nullptr;
-    std::vector<bool> windowVisibleAtStart;
-};
-
-// Makes the creation step as slow as the test needs: the draw reads the clock.
+// The clock that seeds the draw.
 class FixedClock : public Clock {
 public:
-    std::uint32_t MillisecondsSinceMidnightUtc() const override {
-        std::this_thread::sleep_for(delay);
-        return 12345;
-    }
-    std::chrono::milliseconds delay{0};
+    std::uint32_t MillisecondsSinceMidnightUtc() const override { return 12345; }
 };
 
-// A settings file of the test's own, and the window built on it.
+// A settings file of the test's own, the start-up work run over it as the
+// program runs it, and the window built on its outcome.
 class Form1Test : public testing::Test {
 protected:
     void WriteSettings(const std::string& text) { test::WriteBytes(settingsPath_, text); }
 
-    std::unique_ptr<TForm1> MakeForm() {
-        auto form = std::make_unique<TForm1>(StartupServices{SettingsFile(settingsPath_, rules_),
-                                                             dir_.path().string(), rules_,
-                                                             directories_, launcher_, clock_},
-                                             *collator_, dialogs_);
-        launcher_.window = form.get();
-        return form;
+    // started: when the start-up work began, for the close timer.
+    std::unique_ptr<TForm1>
+    MakeForm(std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now()) {
+        Startup startup(StartupServices{SettingsFile(settingsPath_, rules_), dir_.path().string(),
+                                        rules_, directories_, launcher_, clock_});
+        return std::make_unique<TForm1>(
+            StartupOutcome::Run(startup), started,
+            Form2Services{SettingsFile(settingsPath_, rules_), rules_, *collator_, dialogs_});
     }
     // The host's text value of a start under locale: the windows, the
     // collator and the error box all get it.
@@ -86,7 +72,7 @@ protected:
     test::TempDir dir_;
     std::string settingsPath_ = dir_ / "zolt.INI";
     test::MemoryDirectoryEnumerator directories_; // empty: a discovery finds nothing
-    WindowWatchingLauncher launcher_;
+    test::RecordingLauncher launcher_;
     FixedClock clock_;
     TextRules rules_ = TextRules::Posix();
     std::unique_ptr<LocaleCollator> collator_ =
@@ -139,7 +125,9 @@ TEST_F(Form1Test, IsAFramelessFixedWindowOnTopWithTheLabelsInPaintingOrder) {
     EXPECT_EQ(form->Components().Panel1->frameShadow(), QFrame::Raised);
     EXPECT_EQ(form->Components().Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_FALSE(form->Components().Label1->wordWrap());
-    EXPECT_EQ(form->Timer1->interval(), 2500);
+    // What is left of 2.5 s since the start-up work began, moments ago.
+    EXPECT_GT(form->Timer1->interval(), 2000);
+    EXPECT_LE(form->Timer1->interval(), 2500);
     EXPECT_TRUE(form->Timer1->isActive());
 }
 
@@ -189,26 +177,27 @@ TEST_F(Form1Test, LabelsSwallowClicksWhileTheBarePanelReportsThem) {
     form->Timer1->stop();
 }
 
-TEST_F(Form1Test, StartsTheDrawnProgramWhenShownAndBeforeItIsVisible) {
+// The program started during the start-up work, before the window existed;
+// showing the window starts nothing more.
+TEST_F(Form1Test, ShowsTheMessageLineAndCentresOnTheFirstShowing) {
     WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/tools/marker\n");
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
     EXPECT_TRUE(errors.shown.empty());
     EXPECT_EQ(form->Components().Label1->text(), QStringLiteral("markerを起動してみました。"));
-    EXPECT_TRUE(launcher_.started.empty());
+    ASSERT_EQ(launcher_.started, std::vector<std::string>{"/opt/tools/marker"});
 
     form->show();
     form->hide();
-    form->show(); // the start happens at the first showing only
-    ASSERT_EQ(launcher_.started, std::vector<std::string>{"/opt/tools/marker"});
-    EXPECT_FALSE(launcher_.windowVisibleAtStart[0]);
+    form->show();
+    EXPECT_EQ(launcher_.started.size(), 1U);
     const QRect screen = form->screen()->geometry();
     EXPECT_EQ(form->geometry().center(), screen.center())
         << form->x() << "," << form->y() << " on " << screen.width() << "x" << screen.height();
     form->Timer1->stop();
 }
 
-TEST_F(Form1Test, AFailedCreationStepShowsTheErrorAndLeavesLabel1AndStartsNothing) {
+TEST_F(Form1Test, AFailedStartupShowsTheErrorAndLeavesLabel1AndStartsNothing) {
     WriteSettings("[ItemCount]\nCount=-1\n[Item]\nFile0=/opt/tools/marker\n");
     test::ErrorPresenterSpy errors;
     const auto form = MakeForm();
@@ -216,7 +205,6 @@ TEST_F(Form1Test, AFailedCreationStepShowsTheErrorAndLeavesLabel1AndStartsNothin
     EXPECT_EQ(errors.shown[0].caption, QStringLiteral(ZOLT_TITLE));
     EXPECT_EQ(errors.shown[0].text, QStringLiteral("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています (0)"));
     EXPECT_EQ(form->Components().Label1->text(), QStringLiteral("Label1"));
-    EXPECT_EQ(form->State().CommandLine()[0], '\0');
     EXPECT_EQ(directories_.Opened(), 0); // a negative count is no first run
 
     form->show();
@@ -225,36 +213,41 @@ TEST_F(Form1Test, AFailedCreationStepShowsTheErrorAndLeavesLabel1AndStartsNothin
     form->Timer1->stop();
 }
 
-// The timer runs from construction; the window shown after a long error box
-// still closes by it, and it closes 2.5 s after construction otherwise.
-TEST_F(Form1Test, TheTimerClosesTheWindowAfterTwoAndAHalfSeconds) {
-    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/tools/marker\n");
-    QElapsedTimer clock;
-    clock.start();
-    const auto form = MakeForm();
-    form->show();
-    ASSERT_TRUE(form->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 6000));
-    EXPECT_GE(clock.elapsed(), 1500);
-    EXPECT_LE(clock.elapsed(), 3500);
-    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
-}
+// The window goes 2.5 s after the start-up work began, however long that
+// work took: a slow discovery leaves the window less time, or none.
+struct CloseCase {
+    const char* name;
+    std::chrono::milliseconds startedAgo;
+    // Bounds of the time from showing to closing, in ms.
+    qint64 atLeast;
+    qint64 atMost;
+    friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+};
 
-// A timer armed after the creation step would give a slow start its full
-// 2.5 s on screen; armed before it, the window closes as soon as it shows.
-TEST_F(Form1Test, AWindowShownAfterASlowCreationStepClosesAtOnce) {
+class Form1CloseTest : public Form1Test, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(Form1CloseTest, TheTimerCountsFromTheStartOfTheStartupWork) {
     WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/tools/marker\n");
-    clock_.delay = std::chrono::milliseconds(3000);
     test::ErrorPresenterSpy errors;
-    const auto form = MakeForm();
+    const auto form = MakeForm(std::chrono::steady_clock::now() - GetParam().startedAgo);
     ASSERT_TRUE(errors.shown.empty());
     form->show();
-    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(form->isVisible());
     QElapsedTimer shown;
     shown.start();
     ASSERT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 6000));
-    EXPECT_LE(shown.elapsed(), 1000);
+    EXPECT_GE(shown.elapsed(), GetParam().atLeast);
+    EXPECT_LE(shown.elapsed(), GetParam().atMost);
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
 }
+
+INSTANTIATE_TEST_SUITE_P(Started, Form1CloseTest,
+                         testing::Values(CloseCase{"Now", std::chrono::milliseconds(0), 1500, 3500},
+                                         CloseCase{"TwoSecondsAgo", std::chrono::milliseconds(2000),
+                                                   0, 1200},
+                                         CloseCase{"LongerAgoThanTheInterval",
+                                                   std::chrono::milliseconds(3000), 0, 1000}),
+                         test::CaseName{});
 
 // Label1 shows the file name as its characters, whatever markup it seems to hold.
 TEST_F(Form1Test, DrawsAFileNameWithMarkupAsItsBytes) {
@@ -340,6 +333,23 @@ TEST_F(Form1Test, AWindowShownAfterALongErrorBoxStillClosesByItsTimer) {
     clock.start();
     ASSERT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 6000));
     EXPECT_LE(clock.elapsed(), 3500);
+}
+
+// After a first tick that came at once (the start-up work took longer than
+// the interval), the next comes 2.5 s later, not at once again: a window
+// shown after a 1 s error box stays the rest of those 2.5 s.
+TEST_F(Form1Test, TicksAfterTheFirstComeEveryTwoAndAHalfSeconds) {
+    WriteSettings("[ItemCount]\nCount=-1\n");
+    test::ErrorPresenterSpy errors([] { QTest::qWait(1000); });
+    const auto form = MakeForm(std::chrono::steady_clock::now() - std::chrono::seconds(3));
+    ASSERT_EQ(errors.shown.size(), 1u);
+    form->show();
+    EXPECT_TRUE(form->isVisible());
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 6000));
+    EXPECT_GE(shown.elapsed(), 800);
+    EXPECT_LE(shown.elapsed(), 2300);
 }
 
 } // namespace

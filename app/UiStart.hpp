@@ -1,0 +1,44 @@
+#pragma once
+
+// What the program hands its windows once the start-up work is done: the one
+// call between the program and the module that holds the windows, which it
+// loads only after the drawn program has started. Both come from one build.
+
+#include "launchlist/SettingsFile.hpp"
+#include "platform/TextRules.hpp"
+
+#include <chrono>
+#include <cstdint>
+
+namespace zolt {
+
+struct UiStart {
+    // Raised whenever this struct or what it points to changes: a module from
+    // another build refuses to run rather than misread it.
+    static constexpr std::uint32_t kVersion = 1;
+    std::uint32_t version = kVersion;
+
+    // argv[0], for the toolkit's application object.
+    char* programName = nullptr;
+    // The toolkit's platform (QT_QPA_PLATFORM) for this run, or nullptr to
+    // leave the user's choice.
+    const char* platform = nullptr;
+    // The message line, host text; empty after an error.
+    const char* message = nullptr;
+    // The error that ended the start-up work, host text; nullptr for none.
+    const char* error = nullptr;
+    // When the start-up work began: the close timer counts from here.
+    std::chrono::steady_clock::time_point started;
+    // The settings file of this start, for the properties dialog.
+    const SettingsFile* settings = nullptr;
+    // The host's text rules, made once by the program.
+    const TextRules* rules = nullptr;
+};
+
+} // namespace zolt
+
+// The module's entry, exported under this name with C linkage: shows the
+// windows, runs them until the program ends, and returns the program's exit
+// status. Never throws.
+using ZoltUiMain = int(const zolt::UiStart* start) noexcept;
+inline constexpr const char* kZoltUiMainSymbol = "zolt_ui_main";

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace zolt {
+
+// A shared object loaded into this process (dlopen), for code that must not
+// be loaded before it is needed. It stays mapped until the process ends
+// (RTLD_NODELETE), whatever happens to this value: the libraries it brings
+// may leave handlers behind (atexit, thread-local destructors) that run
+// until then.
+class SharedModule {
+public:
+    // Loads the file at path with every symbol bound at once, its own
+    // symbols kept out of the global scope. Throws std::runtime_error with
+    // the loader's message when it cannot be loaded.
+    [[nodiscard]] static SharedModule Load(const std::string& path);
+
+    ~SharedModule();
+    SharedModule(const SharedModule&) = delete;
+    SharedModule& operator=(const SharedModule&) = delete;
+    SharedModule(SharedModule&& other) noexcept;
+    SharedModule& operator=(SharedModule&& other) noexcept;
+
+    // The address of the symbol name the module exports; nullptr when it
+    // exports none by that name.
+    [[nodiscard]] void* Symbol(const char* name) const;
+
+private:
+    explicit SharedModule(void* handle) : handle_(handle) {}
+    void* handle_;
+};
+
+} // namespace zolt

@@ -1,0 +1,37 @@
+#include "platform/SharedModule.hpp"
+
+#include "TempDir.hpp"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace zolt {
+namespace {
+
+using Answer = int();
+
+TEST(SharedModuleTest, LoadsAModuleAndFindsWhatItExports) {
+    const SharedModule module = SharedModule::Load(ZOLT_FIXTURE_MODULE);
+    auto* const answer = reinterpret_cast<Answer*>(module.Symbol("zolt_fixture_answer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 42);
+    EXPECT_EQ(module.Symbol("zolt_fixture_question"), nullptr);
+}
+
+// The loader's own words name the file and what is wrong with it.
+TEST(SharedModuleTest, ACorruptOrMissingModuleIsAnErrorNamingIt) {
+    const test::TempDir dir;
+    const std::string notElf = dir / "not-elf.so";
+    test::WriteBytes(notElf, "#!/bin/sh\n");
+    for (const std::string& path : {notElf, dir / "missing.so"}) {
+        try {
+            (void)SharedModule::Load(path);
+            ADD_FAILURE() << path << " loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace zolt
