@@ -14,6 +14,9 @@
 # started.
 # CASE "error": a count of -1 shows the error box (named TITLE) first; after OK
 # the window shows until its timer ends the program, and nothing is started.
+# CASE "untrusted": the list is one others may write: the error box (named TITLE)
+# names it, nothing is started, the list is left as it was; after OK the
+# window shows until its timer ends the program.
 # CASE "dialog": a click on the bare panel opens the properties dialog, its
 # frame centred and above the main window, which stays past its timer; OK
 # writes the sorted, de-duplicated list and ends the program.
@@ -122,6 +125,11 @@ chmod +x "$app/marker.sh"
 count=1
 [ "$case_name" = error ] && count=-1
 printf '[ItemCount]\nCount=%s\n[Item]\nFile0=%s\n' "$count" "$app/marker.sh" >"$app/zolt.INI"
+if [ "$case_name" = untrusted ]; then
+    # Any user could have put another program in it.
+    chmod 0666 "$app/zolt.INI"
+    cp "$app/zolt.INI" "$work/list.before"
+fi
 if [ "$case_name" = dialog ]; then
     # Out of order, with an exact twin and a case twin; every entry is harmless
     # (ALPHA.sh does not exist, so drawing it starts nothing).
@@ -294,11 +302,11 @@ launch)
     within "$lasted" 2.4 6 || fail "the program lasted ${lasted}s, not 2.4-6 s"
     echo "marker ran, started before any toolkit library was loaded; window centred; ended after ${lasted}s"
     ;;
-error)
+error | untrusted)
     box=$(wait_for_window is_error_box) || fail "no error box named '$title' appeared"
     check_caption "$box" "$title" "error box"
     [ "$(visible_windows | wc -l)" -eq 1 ] || fail "the main window showed before the error box closed"
-    shoot "$box" error_box
+    shoot "$box" "${case_name/error/error_box}"
     # Past the timer's interval, as a user reading the box would be.
     sleep 3
     kill -0 "$zolt_pid" 2>/dev/null || fail "the program ended while the error box was open"
@@ -322,7 +330,10 @@ error)
     lasted=$(seconds_between "$pressed" "$(now)")
     within "$lasted" 0 6 || fail "the window stayed ${lasted}s after OK"
     [ ! -e "$app/marker.ran" ] || fail "something was started despite the error"
-    echo "error box '$title' (text: $list_error); window after OK; ended ${lasted}s after OK"
+    if [ "$case_name" = untrusted ]; then
+        cmp -s "$work/list.before" "$app/zolt.INI" || fail "the list others may write was changed"
+    fi
+    echo "error box '$title'; window after OK; ended ${lasted}s after OK"
     ;;
 dialog)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
