@@ -92,8 +92,8 @@ class PlannedLauncherTest : public testing::TestWithParam<LaunchCase> {};
 // scripts, start directly.
 PlannedLauncher LauncherWithPath(const std::string& path, const std::string& applications = "",
                                  const std::string& programPath = "") {
-    return PlannedLauncher(std::make_unique<SystemStartFacts>(
-        path, DesktopEntryFinder({applications}), programPath));
+    return PlannedLauncher(
+        std::make_unique<SystemStartFacts>(path, DesktopEntryFinder({applications}), programPath));
 }
 
 // Runs in the marker tree with PATH leading to its bin folder, so a shell
@@ -254,10 +254,10 @@ public:
         Copy(ZOLT_RECORDER_PROGRAM, odd + "/rec");
         Copy(ZOLT_RECORDER_PROGRAM, withArguments + "/rec");
         const std::string terminal = dir / "terminals/x-terminal-emulator";
-        test::WriteBytes(terminal, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
-                                       (dir / "out/terminal.tmp") + "'\n/bin/mv '" +
-                                       (dir / "out/terminal.tmp") + "' '" +
-                                       (dir / "out/terminal") + "'\nshift\nexec \"$@\"\n");
+        test::WriteBytes(
+            terminal, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
+                          (dir / "out/terminal.tmp") + "'\n/bin/mv '" + (dir / "out/terminal.tmp") +
+                          "' '" + (dir / "out/terminal") + "'\nshift\nexec \"$@\"\n");
         ::chmod(terminal.c_str(), 0755);
     }
 
