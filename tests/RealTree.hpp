@@ -86,7 +86,8 @@ private:
         std::size_t start = 0;
         for (auto slash = relative.find('/'); slash != std::string::npos;
              slash = relative.find('/', start)) {
-            path += "/" + relative.substr(start, slash - start);
+            path += '/';
+            path.append(relative, start, slash - start);
             if (::mkdir(path.c_str(), 0755) == 0) {
                 ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
                 ASSERT_EQ(::chown(path.c_str(), Uid(Who::Me), Uid(Who::Me)), 0);

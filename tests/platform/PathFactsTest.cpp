@@ -34,7 +34,8 @@ std::vector<std::string> Chains(const PathFacts& facts, const std::string& base)
         std::string spelled = Spell(chain);
         const std::string head = Spell(prefix);
         if (spelled.starts_with(head)) {
-            spelled.replace(0, head.size(), "~");
+            spelled.erase(0, head.size());
+            spelled.insert(spelled.begin(), '~');
         }
         chains.push_back(spelled);
     }
