@@ -37,6 +37,16 @@ for terminal in "${expected[@]}"; do [ -x "$terminal" ] || missing+=("$terminal"
 mapfile -t registered < <(update-alternatives --list x-terminal-emulator 2>/dev/null || true)
 mapfile -t terminals < <(printf '%s\n' "${expected[@]}" "${registered[@]}" | awk '!seen[$0]++')
 
+# Each row gets its own /proc. Where "/" is a mount the new namespace makes every
+# mount private; inside a chroot whose "/" is a plain folder that fails (EINVAL),
+# so the mounts are kept as they are, safe only when none of them is shared.
+propagation=private
+if ! mountpoint -q /; then
+    findmnt -rno PROPAGATION | grep -q shared &&
+        fail "\"/\" is no mount and some mounts are shared: a row's /proc would leak"
+    propagation=unchanged
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$shots"
@@ -45,7 +55,7 @@ for terminal in "${terminals[@]}"; do
     name=$(basename "$terminal")
     start=${EPOCHREALTIME/./}
     rc=0
-    unshare --pid --fork --kill-child --mount-proc \
+    unshare --pid --fork --kill-child --mount-proc --propagation "$propagation" \
         bash "$here/terminal_row.sh" "$terminal" "$(dirname "$zolt_bin")" "$recorder" \
         "$work/$name" "$shots/terminal-$name.png" >"$work/$name.log" 2>&1 || rc=$?
     tenths=$(((${EPOCHREALTIME/./} - start) / 100000))
