@@ -35,7 +35,7 @@ PathTrust PathTrust::ForAccount(const AccountFacts& account) {
 
 PathTrust PathTrust::ForThisProcess() {
     const uid_t user = ::geteuid();
-    return PathTrust(user, [user] { return AccountFacts::Read(user); });
+    return PathTrust(user, [user] { return AccountFacts::ReadOnce(user); });
 }
 
 std::optional<gid_t> PathTrust::PrivateGroup() const {

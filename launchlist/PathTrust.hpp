@@ -36,7 +36,7 @@ public:
     // For the account the facts describe: its private group, if it has one.
     [[nodiscard]] static PathTrust ForAccount(const AccountFacts& account);
     // For the effective user of this process; its account facts are read
-    // from this system when first needed.
+    // from this system when first needed, once for the whole process.
     [[nodiscard]] static PathTrust ForThisProcess();
 
     [[nodiscard]] uid_t User() const { return user_; }

@@ -78,4 +78,13 @@ AccountFacts AccountFacts::Read(uid_t uid) {
     return facts;
 }
 
+AccountFacts AccountFacts::ReadOnce(uid_t uid) {
+    // Asked on the one thread that does the start-up work, like Read.
+    static std::optional<AccountFacts> last;
+    if (!last || last->uid != uid) {
+        last = Read(uid);
+    }
+    return *last;
+}
+
 } // namespace zolt

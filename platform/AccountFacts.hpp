@@ -26,6 +26,11 @@ struct AccountFacts {
 
     // The facts of uid on this system.
     [[nodiscard]] static AccountFacts Read(uid_t uid);
+    // The same, read once for the life of the process: Read walks every
+    // account the name service lists, and a start asks for the list, the
+    // window module, the terminal helper and the first-run search alike.
+    // Accounts do not change under a start; a different uid is read anew.
+    [[nodiscard]] static AccountFacts ReadOnce(uid_t uid);
 };
 
 } // namespace zolt

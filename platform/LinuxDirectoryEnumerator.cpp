@@ -255,7 +255,7 @@ PathFacts LinuxDirectoryEnumerator::Path(std::string_view path) const {
 }
 
 AccountFacts LinuxDirectoryEnumerator::User() const {
-    return AccountFacts::Read(user_);
+    return AccountFacts::ReadOnce(user_);
 }
 
 } // namespace zolt

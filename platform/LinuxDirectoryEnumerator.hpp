@@ -12,7 +12,7 @@ namespace zolt {
 // and mode, what its links end at, the file system type of a folder (from
 // statfs, and the mount table where tmpfs and devtmpfs share a magic
 // number), whether the user may execute it (access with the effective ids);
-// no Windows attributes. Path reads PathFacts::Read, User AccountFacts::Read.
+// no Windows attributes. Path reads PathFacts::Read, User AccountFacts::ReadOnce.
 class LinuxDirectoryEnumerator final : public DirectoryEnumerator {
 public:
     LinuxDirectoryEnumerator();

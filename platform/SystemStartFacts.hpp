@@ -34,7 +34,7 @@ public:
         return PathFacts::Read(path);
     }
     [[nodiscard]] uid_t User() const override;
-    [[nodiscard]] AccountFacts Account() const override { return AccountFacts::Read(User()); }
+    [[nodiscard]] AccountFacts Account() const override { return AccountFacts::ReadOnce(User()); }
 
 private:
     std::optional<std::string> path_;
