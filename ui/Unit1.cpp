@@ -48,8 +48,7 @@ TForm1::TForm1(StartupOutcome outcome, std::chrono::steady_clock::time_point sta
 TForm1::~TForm1() = default;
 
 void TForm1::setVisible(bool visible) {
-    // The drawn program started before the window toolkit was loaded.
-    firstShowing_.Before(*this, visible, [] {});
+    firstShowing_.Before(*this, visible);
     QWidget::setVisible(visible);
 }
 

@@ -38,7 +38,7 @@ TForm2::TForm2(Form2Services services, QWidget* parent)
 TForm2::~TForm2() = default;
 
 void TForm2::setVisible(bool visible) {
-    firstShowing_.Before(*this, visible, [] {});
+    firstShowing_.Before(*this, visible);
     QDialog::setVisible(visible);
 }
 

@@ -16,7 +16,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        first_.Before(*this, true, [] {});
+        first_.Before(*this, true);
     }
 
 private:

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <utility>
-
 class QWidget;
 
 namespace zolt {
@@ -14,16 +12,15 @@ namespace zolt {
 // once. Nothing without a screen.
 void CentreOnScreen(QWidget& window);
 
-// The first showing of a window: runs the window's show step, then centres
-// it, before it maps. For a window's setVisible override.
+// The first showing of a window: centres it before it maps. For a window's
+// setVisible override.
 class FirstShowing {
 public:
-    template <typename ShowStep> void Before(QWidget& window, bool visible, ShowStep&& showStep) {
+    void Before(QWidget& window, bool visible) {
         if (!visible || done_) {
             return;
         }
         done_ = true;
-        std::forward<ShowStep>(showStep)();
         CentreOnScreen(window);
     }
 
