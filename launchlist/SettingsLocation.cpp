@@ -1,10 +1,9 @@
 #include "launchlist/SettingsLocation.hpp"
 
 #include "launchlist/SettingsFile.hpp"
+#include "platform/Environment.hpp"
 #include "platform/Folder.hpp"
 #include "platform/WholeFile.hpp"
-
-#include <cstdlib>
 
 namespace zolt {
 
@@ -46,14 +45,8 @@ bool RefusesList(const SettingsHost& host, const PathTrust& trust, const std::st
 
 SettingsHost SettingsHost::System() {
     return SettingsHost{
-        [](const char* name) -> std::optional<std::string> {
-            // Read once at start-up, before any thread that could change it.
-            const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
-            return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-        },
-        WholeFile::Exists,
-        Folder::AcceptsNewFiles,
-        [](const std::string& path) { return PathFacts::Read(path); },
+        Environment::Variable,     WholeFile::Exists,
+        Folder::AcceptsNewFiles,   [](const std::string& path) { return PathFacts::Read(path); },
         PathTrust::ForThisProcess,
     };
 }

@@ -1,9 +1,9 @@
 #include "launchlist/UiDisplay.hpp"
 
 #include "platform/DisplayServer.hpp"
+#include "platform/Environment.hpp"
 #include "platform/WholeFile.hpp"
 
-#include <cstdlib>
 #include <vector>
 
 namespace zolt {
@@ -133,24 +133,18 @@ UiDisplay Forced(const std::string& platforms, Displays& displays) {
 } // namespace
 
 DisplayHost DisplayHost::System(std::string qtPluginFolder, std::string programFolder) {
-    const auto environment = [](const char* name) -> std::optional<std::string> {
-        // Read once at start-up, before any thread that could change it.
-        const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
-        return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-    };
     return DisplayHost{
-        environment,
+        Environment::Variable,
         [](const std::string& display) { return DisplayServer::XReachable(display); },
-        [environment](const std::string& display) {
-            const std::optional<std::string> runtime = environment("XDG_RUNTIME_DIR");
+        [](const std::string& display) {
+            const std::optional<std::string> runtime = Environment::Variable("XDG_RUNTIME_DIR");
             const std::optional<std::string> socket =
                 DisplayServer::WaylandSocket(display, runtime ? runtime->c_str() : nullptr);
             return socket && DisplayServer::UnixSocketReachable(*socket);
         },
-        [environment, qtPluginFolder = std::move(qtPluginFolder),
-         programFolder = std::move(programFolder)] {
+        [qtPluginFolder = std::move(qtPluginFolder), programFolder = std::move(programFolder)] {
             std::vector<std::string> folders;
-            if (const std::optional<std::string> path = environment("QT_PLUGIN_PATH")) {
+            if (const std::optional<std::string> path = Environment::Variable("QT_PLUGIN_PATH")) {
                 for (const std::string_view folder : Split(*path, ':')) {
                     folders.emplace_back(folder);
                 }

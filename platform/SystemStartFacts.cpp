@@ -1,8 +1,8 @@
 #include "platform/SystemStartFacts.hpp"
 
+#include "platform/Environment.hpp"
 #include "platform/PathSearch.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -29,17 +29,11 @@ SystemStartFacts::SystemStartFacts(std::optional<std::string> path,
 
 std::unique_ptr<SystemStartFacts>
 SystemStartFacts::FromEnvironment(const std::string& programPath) {
-    // Read once, on the one thread that starts programs; nothing here changes
-    // the environment.
-    const auto variable = [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
-        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    };
-    const auto dataHome = variable("XDG_DATA_HOME");
-    const auto dataDirs = variable("XDG_DATA_DIRS");
-    const auto home = variable("HOME");
+    const auto dataHome = Environment::Variable("XDG_DATA_HOME");
+    const auto dataDirs = Environment::Variable("XDG_DATA_DIRS");
+    const auto home = Environment::Variable("HOME");
     return std::make_unique<SystemStartFacts>(
-        variable("PATH"),
+        Environment::Variable("PATH"),
         DesktopEntryFinder(DesktopEntryFinder::ApplicationFolders(
             dataHome ? dataHome->c_str() : nullptr, dataDirs ? dataDirs->c_str() : nullptr,
             home ? home->c_str() : nullptr)),
