@@ -50,21 +50,13 @@ export ZOLT_BENCH_STAMP=$work/marker.t
 
 mkdir "$work/bin"
 cp "$marker_bin" "$work/bin/marker"
-# A copy of zolt, with its window module, in folder $1 listing entries $2...
-zolt_in() {
-    local folder=$work/$1 i=0 entry
-    shift
-    mkdir "$folder"
-    cp "$zolt_bin" "$module" "$folder/"
-    {
-        printf '[ItemCount]\nCount=%s\n[Item]\n' "$#"
-        for entry in "$@"; do
-            printf 'File%s=%s\n' "$i" "$entry"
-            i=$((i + 1))
-        done
-    } >"$folder/zolt.INI"
+# A copy of zolt, with its window module, in a folder of its own.
+zolt_copy() {
+    mkdir "$work/$1"
+    cp "$zolt_bin" "$module" "$work/$1/"
 }
-zolt_in app "$work/bin/marker"
+zolt_copy app
+printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/bin/marker" >"$work/app/zolt.INI"
 # A desktop's worth of desktop entries (300), none for the marker: it is
 # classified by its libraries after the whole search, the worst case.
 mkdir -p "$work/filler/applications"
@@ -145,16 +137,13 @@ printf '  peak memory (max RSS):             zolt %s KiB, minimal %s KiB, ratio 
 padded_marker() { # total length in bytes
     printf '%s/bin%*s/marker' "$work" "$(($1 - ${#work} - 11))" '' | tr ' ' /
 }
-mkdir "$work/big"
-cp "$zolt_bin" "$module" "$work/big/"
+zolt_copy big
 {
     printf '[ItemCount]\nCount=100000\n[Item]\n'
     awk -v e="$(padded_marker 53)" 'BEGIN { for (i = 0; i < 100000; i++) printf "File%d=%s\n", i, e }'
 } >"$work/big/zolt.INI"
-huge_entry=$(padded_marker 255)
-mkdir "$work/huge"
-cp "$zolt_bin" "$module" "$work/huge/"
-printf '[ItemCount]\nCount=2147483647\n[Item]\nFile0=%s\n' "$huge_entry" >"$work/huge/zolt.INI"
+zolt_copy huge
+printf '[ItemCount]\nCount=2147483647\n[Item]\nFile0=%s\n' "$(padded_marker 255)" >"$work/huge/zolt.INI"
 
 run warm "$work/app/zolt"
 run warm "$work/big/zolt"
