@@ -126,6 +126,20 @@ TEST(AccountFactsTest, ReportsTheAccountAndItsPrimaryGroup) {
               facts.primaryMembers.end());
 }
 
+// Kept once, but never handed to another user: a forked child that changes
+// its user must not judge paths by its parent's account.
+TEST(AccountFactsTest, ReadOnceKeepsTheFactsOfTheUserAsked) {
+    const uid_t unknown = static_cast<uid_t>(4'000'000'000U);
+    for (const uid_t uid : {::geteuid(), unknown, ::geteuid()}) {
+        const AccountFacts once = AccountFacts::ReadOnce(uid);
+        const AccountFacts read = AccountFacts::Read(uid);
+        EXPECT_EQ(once.uid, uid);
+        EXPECT_EQ(once.name, read.name) << uid;
+        EXPECT_EQ(once.primaryGroup, read.primaryGroup) << uid;
+        EXPECT_EQ(once.primaryMembers, read.primaryMembers) << uid;
+    }
+}
+
 TEST(AccountFactsTest, UnknownAccountHasNoName) {
     const AccountFacts facts = AccountFacts::Read(static_cast<uid_t>(4'000'000'000U));
     EXPECT_EQ(facts.name, "");
