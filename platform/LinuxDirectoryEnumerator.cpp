@@ -13,13 +13,6 @@ namespace zolt {
 
 namespace {
 
-FileKind KindOf(mode_t mode) {
-    return S_ISREG(mode)   ? FileKind::Regular
-           : S_ISDIR(mode) ? FileKind::Directory
-           : S_ISLNK(mode) ? FileKind::Link
-                           : FileKind::Other;
-}
-
 // devtmpfs reports the tmpfs magic, which /tmp and /run share; only the mount
 // table tells them apart.
 bool IsDevtmpfs(dev_t dev) {
@@ -147,7 +140,7 @@ public:
         if (st == nullptr) {
             return std::nullopt;
         }
-        return Ownership{st->st_uid, st->st_mode & 07777U, st->st_gid};
+        return OwnershipOf(*st);
     }
 
     FileKind TargetKind() override {

@@ -9,11 +9,6 @@
 
 namespace zolt {
 
-namespace {
-
-// The kernel's own limit on links followed in one resolution.
-constexpr int kMaxLinks = 40;
-
 FileKind KindOf(mode_t mode) {
     if (S_ISREG(mode)) {
         return FileKind::Regular;
@@ -26,6 +21,15 @@ FileKind KindOf(mode_t mode) {
     }
     return FileKind::Other;
 }
+
+Ownership OwnershipOf(const struct stat& st) {
+    return {st.st_uid, st.st_mode & 07777U, st.st_gid};
+}
+
+namespace {
+
+// The kernel's own limit on links followed in one resolution.
+constexpr int kMaxLinks = 40;
 
 // The components of path in order, "" and "." left out.
 void PrependParts(std::string_view path, std::deque<std::string>& pending) {
@@ -65,8 +69,7 @@ PathFacts PathFacts::Read(std::string_view absolutePath) {
     // Only folders and, at the end, the entry reached stand on the chain, so
     // it spells the resolved path: each lstat goes through folders already
     // reported.
-    std::vector<StepFacts> chain{
-        {"/", KindOf(st.st_mode), {st.st_uid, st.st_mode & 07777U, st.st_gid}}};
+    std::vector<StepFacts> chain{{"/", KindOf(st.st_mode), OwnershipOf(st)}};
     std::deque<std::string> pending;
     PrependParts(absolutePath, pending);
     int links = 0;
@@ -88,8 +91,7 @@ PathFacts PathFacts::Read(std::string_view absolutePath) {
             facts.chains.push_back(std::move(chain));
             return facts;
         }
-        StepFacts step{
-            std::move(part), KindOf(st.st_mode), {st.st_uid, st.st_mode & 07777U, st.st_gid}};
+        StepFacts step{std::move(part), KindOf(st.st_mode), OwnershipOf(st)};
         if (step.kind != FileKind::Link) {
             chain.push_back(std::move(step));
             continue;

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <vector>
 
+struct stat;
+
 namespace zolt {
 
 // What a file system entry is, its symbolic links not followed.
@@ -18,6 +20,10 @@ struct Ownership {
     mode_t mode = 0;
     gid_t group = 0;
 };
+
+// What a stat or lstat answer says of the entry, in the terms above.
+[[nodiscard]] FileKind KindOf(mode_t mode);
+[[nodiscard]] Ownership OwnershipOf(const struct stat& st);
 
 // One step of a path as lstat reports it.
 struct StepFacts {
