@@ -4,7 +4,8 @@
 // call between the program and the module that holds the windows, which it
 // loads only after the drawn program has started. Both come from one build.
 
-#include "launchlist/SettingsFile.hpp"
+#include "launchlist/start/StartupOutcome.hpp"
+#include "launchlist/store/SettingsFile.hpp"
 #include "platform/TextRules.hpp"
 
 #include <chrono>
@@ -15,7 +16,7 @@ namespace zolt {
 struct UiStart {
     // Raised whenever this struct or what it points to changes: a module from
     // another build refuses to run rather than misread it.
-    static constexpr std::uint32_t kVersion = 1;
+    static constexpr std::uint32_t kVersion = 2;
     std::uint32_t version = kVersion;
 
     // argv[0], for the toolkit's application object.
@@ -23,10 +24,9 @@ struct UiStart {
     // The toolkit's platform (QT_QPA_PLATFORM) for this run, or nullptr to
     // leave the user's choice.
     const char* platform = nullptr;
-    // The message line, host text; empty after an error.
-    const char* message = nullptr;
-    // The error that ended the start-up work, host text; nullptr for none.
-    const char* error = nullptr;
+    // What the start-up work left for the windows: the message line or the
+    // error that ended it.
+    const StartupOutcome* outcome = nullptr;
     // When the start-up work began: the close timer counts from here.
     std::chrono::steady_clock::time_point started;
     // The settings file of this start, for the properties dialog.

@@ -1,11 +1,12 @@
 // The cost that planning adds to each start: resolving the entry, reading
 // the program's ELF header and dynamic section, searching the desktop
 // entries, finding the terminal and the helper, and encoding the command.
-#include "TempDir.hpp"
-#include "launchlist/StartPlan.hpp"
+#include "launchlist/start/StartPlan.hpp"
 #include "platform/ElfReader.hpp"
+#include "platform/ProgramPath.hpp"
 #include "platform/SystemStartFacts.hpp"
 #include "platform/UniqueFd.hpp"
+#include "support/TempDir.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -56,7 +57,8 @@ BENCHMARK(BM_PlanScript)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMicroseco
 
 // This machine's own PATH, desktop entries and terminal, and a real program.
 void BM_PlanSystemProgram(benchmark::State& state) {
-    const auto facts = zolt::SystemStartFacts::FromEnvironment("/proc/self/exe");
+    const auto facts =
+        zolt::SystemStartFacts::FromEnvironment(zolt::ProgramPath::RealFolderOf("/proc/self/exe"));
     for (auto _ : state) {
         benchmark::DoNotOptimize(zolt::StartPlan::Plan("/bin/true", *facts));
     }

@@ -7,10 +7,10 @@
 // FindExecutables also judges the way from "/" to the tree and asks statfs
 // at mount points; find judges only what it visits. Both run on a warm
 // cache; find's figure includes starting the find process.
-#include "TempDir.hpp"
-#include "launchlist/FindExecutables.hpp"
-#include "launchlist/PathTrust.hpp"
+#include "launchlist/discover/FindExecutables.hpp"
+#include "launchlist/trust/PathTrust.hpp"
 #include "platform/LinuxDirectoryEnumerator.hpp"
+#include "support/TempDir.hpp"
 
 #include <algorithm>
 #include <array>
@@ -90,7 +90,7 @@ const test::TempDir& Tree() {
 // The group the tree's files get, when it is the user's private group: then
 // its write is the user's own.
 std::optional<gid_t> PrivateFileGroup() {
-    const std::optional<gid_t> group = PathTrust::ForThisProcess().PrivateGroup();
+    const std::optional<gid_t> group = PathTrust(UserFacts::OfThisProcess()).PrivateGroup();
     return group == ::getegid() ? group : std::nullopt;
 }
 

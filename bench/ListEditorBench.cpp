@@ -1,9 +1,9 @@
 // The properties dialog's model over large lists: Load should grow as
 // n log n, one Add linearly (the vector shift and the row rebuild), and a
 // Delete of many rows linearly in the list size.
-#include "TempDir.hpp"
-#include "launchlist/ListEditor.hpp"
+#include "launchlist/edit/ListEditor.hpp"
 #include "platform/LocaleCollator.hpp"
+#include "support/TempDir.hpp"
 
 #include <benchmark/benchmark.h>
 

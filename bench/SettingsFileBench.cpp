@@ -1,10 +1,10 @@
 // ReadIni and WriteIni over real files: both should grow linearly with the
 // number of entries. The creation step of a start (count, draw, the drawn
 // entry, command line) should cost what the file holds, whatever its count.
-#include "MemoryDirectoryEnumerator.hpp"
-#include "TempDir.hpp"
-#include "launchlist/SettingsFile.hpp"
-#include "launchlist/Startup.hpp"
+#include "launchlist/start/Startup.hpp"
+#include "launchlist/store/SettingsFile.hpp"
+#include "support/MemoryDirectoryEnumerator.hpp"
+#include "support/TempDir.hpp"
 
 #include <benchmark/benchmark.h>
 #include <climits>

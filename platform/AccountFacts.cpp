@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <grp.h>
 #include <pwd.h>
+#include <unistd.h>
 
 namespace zolt {
 
@@ -85,6 +86,11 @@ AccountFacts AccountFacts::ReadOnce(uid_t uid) {
         last = Read(uid);
     }
     return *last;
+}
+
+UserFacts UserFacts::OfThisProcess() {
+    const uid_t uid = ::geteuid();
+    return {uid, [uid] { return AccountFacts::ReadOnce(uid); }};
 }
 
 } // namespace zolt

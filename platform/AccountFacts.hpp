@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -31,6 +32,18 @@ struct AccountFacts {
     // window module, the terminal helper and the first-run search alike.
     // Accounts do not change under a start; a different uid is read anew.
     [[nodiscard]] static AccountFacts ReadOnce(uid_t uid);
+};
+
+// The user a check is made for, and what the account databases say of that
+// user, read only when asked: reading them walks every account.
+struct UserFacts {
+    uid_t uid = 0;
+    // Gives the account facts of uid; may be empty when none are needed.
+    std::function<AccountFacts()> account;
+
+    // The effective user of this process, whom the kernel judges every open
+    // and exec by; its account facts read once for the life of the process.
+    [[nodiscard]] static UserFacts OfThisProcess();
 };
 
 } // namespace zolt

@@ -39,7 +39,8 @@ public:
     // For a folder (not a link to one): the type of the file system it is on
     // ("ext4", "tmpfs", "devtmpfs", "proc", ...); "" otherwise or unknown.
     [[nodiscard]] virtual std::string FileSystem() = 0;
-    // Whether the listing's user may execute it (links followed).
+    // Whether it is a regular file (links followed) the listing's user may
+    // execute (ExecutableFile::UserMayExecute).
     [[nodiscard]] virtual bool UserMayExecute() = 0;
     // The Windows attribute bits kept with it; 0 where the file system keeps none.
     [[nodiscard]] virtual std::uint32_t WindowsAttributes() = 0;

@@ -1,5 +1,7 @@
 #include "platform/LinuxDirectoryEnumerator.hpp"
 
+#include "platform/ExecutableFile.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -172,9 +174,7 @@ public:
         return ::statfs(path.c_str(), &fs) == 0 ? FileSystemName(fs, st->st_dev) : "";
     }
 
-    bool UserMayExecute() override {
-        return ::faccessat(folder_.Fd(), name_.c_str(), X_OK, AT_EACCESS) == 0;
-    }
+    bool UserMayExecute() override { return ExecutableFile::UserMayExecuteAt(folder_.Fd(), name_); }
 
     std::uint32_t WindowsAttributes() override { return 0; }
 

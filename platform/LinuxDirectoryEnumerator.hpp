@@ -11,7 +11,7 @@ namespace zolt {
 // included), in its order, each with its kind from lstat, its owner, group
 // and mode, what its links end at, the file system type of a folder (from
 // statfs, and the mount table where tmpfs and devtmpfs share a magic
-// number), whether the user may execute it (access with the effective ids);
+// number), whether the user may execute it (ExecutableFile::UserMayExecute);
 // no Windows attributes. Path reads PathFacts::Read, User AccountFacts::ReadOnce.
 class LinuxDirectoryEnumerator final : public DirectoryEnumerator {
 public:

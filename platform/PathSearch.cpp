@@ -1,7 +1,6 @@
 #include "platform/PathSearch.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/ExecutableFile.hpp"
 
 namespace zolt {
 
@@ -30,15 +29,10 @@ PathSearch::Find(std::string_view name, std::string_view pathVariable,
     }
 }
 
-bool PathSearch::IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
 std::optional<std::string> PathSearch::FindProgram(std::string_view name,
                                                    const char* pathVariable) {
-    return Find(name, pathVariable != nullptr ? pathVariable : "/bin:/usr/bin", IsExecutableFile);
+    return Find(name, pathVariable != nullptr ? pathVariable : "/bin:/usr/bin",
+                ExecutableFile::UserMayExecute);
 }
 
 } // namespace zolt

@@ -20,13 +20,9 @@ namespace PathSearch {
 Find(std::string_view name, std::string_view pathVariable,
      const std::function<bool(const std::string& candidate)>& accept);
 
-// Whether path is a regular file (links followed) that the user may execute.
-[[nodiscard]] bool IsExecutableFile(const std::string& path);
-
 // The file the C library's exec*p functions would run for a bare name: the
-// first executable regular file on pathVariable, which nullptr replaces with
-// their default "/bin:/usr/bin". Relative candidates are relative to the
-// current folder.
+// first file on pathVariable that ExecutableFile::UserMayExecute accepts, which nullptr replaces
+// with their default "/bin:/usr/bin". Relative candidates are relative to the current folder.
 [[nodiscard]] std::optional<std::string> FindProgram(std::string_view name,
                                                      const char* pathVariable);
 

@@ -1,6 +1,7 @@
 #include "platform/ProgramFile.hpp"
 
 #include "platform/ElfReader.hpp"
+#include "platform/ExecutableFile.hpp"
 #include "platform/UniqueFd.hpp"
 
 #include <array>
@@ -16,7 +17,7 @@ ProgramFacts ProgramFile::Inspect(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return facts;
     }
-    facts.executable = ::access(path.c_str(), X_OK) == 0;
+    facts.executable = ExecutableFile::UserMayExecute(path);
     // O_NONBLOCK: the file was regular a moment ago, but may have been swapped
     // for a fifo since; opening one must not hang the start.
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

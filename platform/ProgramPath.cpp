@@ -1,9 +1,11 @@
 #include "platform/ProgramPath.hpp"
 
+#include "platform/ExecutableFile.hpp"
 #include "platform/PathSearch.hpp"
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace zolt {
@@ -70,8 +72,22 @@ std::string ProgramPath::OfThisProcess(const char* argv0) {
     return FromArgv0(argv0 == nullptr ? "" : argv0, currentFolder,
                      pathVariable == nullptr ? std::nullopt
                                              : std::optional<std::string_view>(pathVariable),
-                     PathSearch::IsExecutableFile)
+                     ExecutableFile::UserMayExecute)
         .value_or(std::string{});
+}
+
+std::string ProgramPath::RealFolderOf(const std::string& programPath) {
+    if (!programPath.starts_with('/')) {
+        return {};
+    }
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(programPath.c_str(), nullptr),
+                                                           &std::free);
+    if (!real || real.get()[0] != '/') {
+        return {};
+    }
+    const std::string path(real.get());
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace zolt

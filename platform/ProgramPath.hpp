@@ -28,6 +28,11 @@ FromArgv0(std::string_view argv0, std::string_view currentFolder,
 // access. Empty when neither gives a path.
 [[nodiscard]] std::string OfThisProcess(const char* argv0);
 
+// The folder that really holds the file at programPath: every link resolved,
+// absolute, no trailing "/" ("/" for the root). Empty when programPath is not
+// absolute or cannot be resolved.
+[[nodiscard]] std::string RealFolderOf(const std::string& programPath);
+
 } // namespace ProgramPath
 
 } // namespace zolt

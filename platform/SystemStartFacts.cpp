@@ -12,23 +12,11 @@
 namespace zolt {
 
 SystemStartFacts::SystemStartFacts(std::optional<std::string> path,
-                                   DesktopEntryFinder desktopEntries,
-                                   const std::string& programPath)
-    : path_(std::move(path)), desktopEntries_(std::move(desktopEntries)) {
-    if (programPath.empty()) {
-        return;
-    }
-    // Where the program's file really is, so that a link to it finds what was
-    // installed beside it.
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(programPath, error);
-    if (!error && real.is_absolute()) {
-        programFolder_ = real.parent_path().string();
-    }
-}
+                                   DesktopEntryFinder desktopEntries, std::string programFolder)
+    : path_(std::move(path)), desktopEntries_(std::move(desktopEntries)),
+      programFolder_(std::move(programFolder)) {}
 
-std::unique_ptr<SystemStartFacts>
-SystemStartFacts::FromEnvironment(const std::string& programPath) {
+std::unique_ptr<SystemStartFacts> SystemStartFacts::FromEnvironment(std::string programFolder) {
     const auto dataHome = Environment::Variable("XDG_DATA_HOME");
     const auto dataDirs = Environment::Variable("XDG_DATA_DIRS");
     const auto home = Environment::Variable("HOME");
@@ -37,7 +25,7 @@ SystemStartFacts::FromEnvironment(const std::string& programPath) {
         DesktopEntryFinder(DesktopEntryFinder::ApplicationFolders(
             dataHome ? dataHome->c_str() : nullptr, dataDirs ? dataDirs->c_str() : nullptr,
             home ? home->c_str() : nullptr)),
-        programPath);
+        std::move(programFolder));
 }
 
 bool SystemStartFacts::NamesFile(const std::string& path) const {

@@ -14,15 +14,15 @@ namespace zolt {
 class SystemStartFacts final : public StartFacts {
 public:
     // path: the PATH value to search (nothing: the C library's default
-    // "/bin:/usr/bin"). programPath: the running program's file, as
-    // ProgramPath reports it (empty: unknown).
+    // "/bin:/usr/bin"). programFolder: the folder that really holds the
+    // running program's file (ProgramPath::RealFolderOf; empty: unknown).
     SystemStartFacts(std::optional<std::string> path, DesktopEntryFinder desktopEntries,
-                     const std::string& programPath);
+                     std::string programFolder);
 
     // PATH and the applications folders of this process's environment, read
     // now.
     [[nodiscard]] static std::unique_ptr<SystemStartFacts>
-    FromEnvironment(const std::string& programPath);
+    FromEnvironment(std::string programFolder);
 
     [[nodiscard]] bool NamesFile(const std::string& path) const override;
     [[nodiscard]] std::optional<std::string> OnPath(const std::string& name) const override;

@@ -78,14 +78,4 @@ TextRules TextRules::Posix() {
     return {"/", "UTF-8", LeadBytes::None, OwnPaths::Whole};
 }
 
-std::string CutTo255(std::string_view text) {
-    return std::string(text.substr(0, std::min(text.size(), kMaxPathBytes)));
-}
-
-std::string_view FileNamePart(std::string_view entry, const TextRules& rules) {
-    std::size_t start = 0;
-    rules.ForEachSeparator(entry, [&](std::size_t i) { start = i + 1; });
-    return entry.substr(start);
-}
-
 } // namespace zolt

@@ -47,7 +47,7 @@ public:
     // "EUC-JP", "CP932").
     [[nodiscard]] const std::string& Charset() const { return charset_; }
     // Whether a path the program names for itself (its settings file) is cut
-    // to kMaxPathBytes, as the fixed Windows buffers held no more. Linux paths
+    // to 255 bytes, as the fixed Windows buffers held no more. Linux paths
     // are not: a cut one names some other file.
     [[nodiscard]] bool CutsOwnPaths() const { return ownPaths_ == OwnPaths::Cut255; }
 
@@ -76,15 +76,5 @@ private:
     bool hasLead_ = false;
     OwnPaths ownPaths_ = OwnPaths::Whole;
 };
-
-// Fixed storage of the stored format holds at most this many bytes of a path.
-inline constexpr std::size_t kMaxPathBytes = 255;
-
-// The first 255 bytes of text (a double-byte character at the cut may be split,
-// as the stored format always did).
-[[nodiscard]] std::string CutTo255(std::string_view text);
-
-// The text after the last separator of entry; the whole entry when it has none.
-[[nodiscard]] std::string_view FileNamePart(std::string_view entry, const TextRules& rules);
 
 } // namespace zolt

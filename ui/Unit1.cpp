@@ -1,6 +1,6 @@
 #include "ui/Unit1.hpp"
 
-#include "launchlist/Error.hpp"
+#include "launchlist/store/Error.hpp"
 #include "ui/framework/ClickPanel.hpp"
 #include "ui/framework/Fonts.hpp"
 #include "ui/framework/Guard.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launchlist/StartupOutcome.hpp"
+#include "launchlist/start/StartupOutcome.hpp"
 #include "ui/Unit2.hpp"
 #include "ui/framework/Placement.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "launchlist/ListEditor.hpp"
-#include "launchlist/SettingsFile.hpp"
+#include "launchlist/edit/ListEditor.hpp"
+#include "launchlist/store/SettingsFile.hpp"
 #include "platform/EntryCollator.hpp"
 #include "platform/TextRules.hpp"
 #include "ui/framework/Placement.hpp"

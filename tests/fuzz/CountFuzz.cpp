@@ -1,5 +1,5 @@
 // The count conversion takes any text; a number it prints reads back as itself.
-#include "launchlist/SettingsFile.hpp"
+#include "launchlist/store/SettingsFile.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,8 @@
 // crash, the name part is a tail of the entry holding no separator of its own,
 // and the settings path keeps the program's folder: cut to 255 bytes only
 // under the Windows rules, whole and ending in ".INI" under the host's.
-#include "launchlist/SettingsFile.hpp"
+#include "launchlist/store/EntryRules.hpp"
+#include "launchlist/store/SettingsFile.hpp"
 #include "platform/TextRules.hpp"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ void Check(std::string_view path, const zolt::TextRules& rules) {
     if (separator) {
         std::abort();
     }
-    const std::string ini = zolt::SettingsFile::IniFileName(path, rules);
+    const std::string ini = zolt::SettingsLocation::IniFileName(path, rules);
     const bool fits = path.size() + 4 <= zolt::kMaxPathBytes;
     if ((rules.CutsOwnPaths() && ini.size() > zolt::kMaxPathBytes) ||
         ((fits || !rules.CutsOwnPaths()) && !ini.ends_with(".INI")) ||

@@ -1,7 +1,7 @@
 // Any bytes: the reader neither crashes nor hangs, no value exceeds the 1023
 // bytes a read can deliver, no name or value holds a line ending, and reading
 // in small pieces finds exactly what reading the bytes whole finds.
-#include "platform/ProfileFile.hpp"
+#include "launchlist/store/ProfileFile.hpp"
 
 #include <cstdint>
 #include <cstdlib>

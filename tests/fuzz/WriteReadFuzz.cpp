@@ -1,7 +1,8 @@
 // Writing a list over any existing file, then reading it, gives the list back,
 // and the file's foreign lines survive byte for byte and in order.
 // Input: the old file, a 0xFF byte, then entries separated by 0xFE.
-#include "launchlist/SettingsFile.hpp"
+#include "launchlist/store/EntryRules.hpp"
+#include "launchlist/store/SettingsFile.hpp"
 
 #include <cstdint>
 #include <cstdlib>

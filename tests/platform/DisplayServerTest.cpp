@@ -1,8 +1,8 @@
 #include "platform/DisplayServer.hpp"
 
-#include "TempDir.hpp"
-#include "TestNames.hpp"
 #include "platform/UniqueFd.hpp"
+#include "support/TempDir.hpp"
+#include "support/TestNames.hpp"
 
 #include <arpa/inet.h>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "platform/HostCodeset.hpp"
 
-#include "TestLocales.hpp"
-#include "TestNames.hpp"
-#include "launchlist/Texts.hpp"
+#include "launchlist/store/Texts.hpp"
+#include "support/TestLocales.hpp"
+#include "support/TestNames.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>

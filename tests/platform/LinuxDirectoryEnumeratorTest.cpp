@@ -1,6 +1,6 @@
 #include "platform/LinuxDirectoryEnumerator.hpp"
 
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -73,20 +73,22 @@ protected:
 // like are all listed, each as what it is.
 TEST_F(LinuxDirectoryEnumeratorTest, ListsEveryEntryAsWhatItIs) {
     using enum FileKind;
+    // Only a regular file counts as executable, as exec would judge it; a
+    // folder's search bit does not.
     EXPECT_THAT(List(enumerator, Root() + "sub/"),
-                UnorderedElementsAre(Pair(".", Facts{Directory, Directory, true}),
-                                     Pair("..", Facts{Directory, Directory, true}),
+                UnorderedElementsAre(Pair(".", Facts{Directory, Directory, false}),
+                                     Pair("..", Facts{Directory, Directory, false}),
                                      Pair("plain", Facts{Regular, Regular, false}),
                                      Pair("tool", Facts{Regular, Regular, true}),
                                      Pair(".hidden-tool", Facts{Regular, Regular, true}),
-                                     Pair("folder", Facts{Directory, Directory, true}),
-                                     Pair("sbin", Facts{Directory, Directory, true}),
-                                     Pair("folder-link", Facts{Link, Directory, true}),
+                                     Pair("folder", Facts{Directory, Directory, false}),
+                                     Pair("sbin", Facts{Directory, Directory, false}),
+                                     Pair("folder-link", Facts{Link, Directory, false}),
                                      Pair("tool-link", Facts{Link, Regular, true}),
                                      Pair("plain-link", Facts{Link, Regular, false}),
                                      Pair("dangling", Facts{Link, Missing, false}),
                                      Pair("loop", Facts{Link, Missing, false}),
-                                     Pair("fifo", Facts{Other, Other, true})));
+                                     Pair("fifo", Facts{Other, Other, false})));
     // Without the trailing separator the same.
     EXPECT_EQ(List(enumerator, Root() + "sub").size(), 13u);
 }

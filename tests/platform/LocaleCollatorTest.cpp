@@ -1,7 +1,7 @@
 #include "platform/LocaleCollator.hpp"
 
-#include "TestLocales.hpp"
-#include "TestNames.hpp"
+#include "support/TestLocales.hpp"
+#include "support/TestNames.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>

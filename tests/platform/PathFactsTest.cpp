@@ -1,7 +1,7 @@
 #include "platform/PathFacts.hpp"
 
-#include "TempDir.hpp"
 #include "platform/AccountFacts.hpp"
+#include "support/TempDir.hpp"
 
 #include <algorithm>
 #include <filesystem>

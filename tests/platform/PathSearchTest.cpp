@@ -1,6 +1,6 @@
 #include "platform/PathSearch.hpp"
 
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/ProgramFile.hpp"
 
-#include "TempDir.hpp"
-#include "TestNames.hpp"
+#include "support/TempDir.hpp"
+#include "support/TestNames.hpp"
 
 #include <filesystem>
 #include <fstream>

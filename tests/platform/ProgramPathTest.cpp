@@ -1,9 +1,10 @@
 #include "platform/ProgramPath.hpp"
 
-#include "TempDir.hpp"
-#include "TestNames.hpp"
+#include "support/TempDir.hpp"
+#include "support/TestNames.hpp"
 
 #include <cerrno>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
@@ -103,6 +104,23 @@ TEST(ProgramPathTest, ThisProcessIsTheRunningFile) {
     ASSERT_EQ(::stat(program_invocation_name, &self), 0) << program_invocation_name;
     EXPECT_EQ(byPath.st_ino, self.st_ino);
     EXPECT_EQ(byPath.st_dev, self.st_dev);
+}
+
+// A link to the program finds the program's own folder; what cannot be
+// resolved has none.
+TEST(ProgramPathTest, TheRealFolderFollowsLinksToTheProgram) {
+    const test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "opt/z/bin");
+    std::filesystem::create_directories(dir.path() / "home/u/bin");
+    test::WriteBytes(dir / "opt/z/bin/zolt", "");
+    std::filesystem::create_symlink(dir / "opt/z/bin/zolt", dir / "home/u/bin/zolt");
+    std::filesystem::create_directory_symlink(dir / "opt/z", dir / "linked");
+    const std::string real = std::filesystem::canonical(dir.path()).string();
+    EXPECT_EQ(ProgramPath::RealFolderOf(dir / "home/u/bin/zolt"), real + "/opt/z/bin");
+    EXPECT_EQ(ProgramPath::RealFolderOf(dir / "linked/bin/zolt"), real + "/opt/z/bin");
+    EXPECT_EQ(ProgramPath::RealFolderOf(dir / "gone/zolt"), "");
+    EXPECT_EQ(ProgramPath::RealFolderOf("zolt"), "");
+    EXPECT_EQ(ProgramPath::RealFolderOf(""), "");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/SharedModule.hpp"
 
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "ui/framework/ErrorBox.hpp"
 
 #include "ErrorPresenterSpy.hpp"
-#include "TestNames.hpp"
+#include "support/TestNames.hpp"
 #include "ui/framework/Application.hpp"
 #include "ui/framework/Guard.hpp"
 #include "ui/framework/QtStandardDialogs.hpp"

@@ -1,6 +1,6 @@
 #include "ui/framework/QtStandardDialogs.hpp"
 
-#include "TempDir.hpp"
+#include "support/TempDir.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractProxyModel>

@@ -1,9 +1,9 @@
 #include "ui/framework/ExecutableFilter.hpp"
 
+#include "platform/ExecutableFile.hpp"
+
 #include <QFile>
 #include <QFileSystemModel>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zolt {
 
@@ -22,10 +22,7 @@ bool ExecutableFilter::filterAcceptsRow(int sourceRow, const QModelIndex& source
         return false;
     }
     // The same test discovery makes, on the bytes the settings file will hold.
-    const QByteArray path = QFile::encodeName(files->filePath(index));
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.constData(), X_OK) == 0;
+    return ExecutableFile::UserMayExecute(QFile::encodeName(files->filePath(index)).toStdString());
 }
 
 } // namespace zolt

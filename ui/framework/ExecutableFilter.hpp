@@ -5,8 +5,8 @@
 namespace zolt {
 
 // Over a QFileSystemModel: keeps the folders and the files that count as
-// executables on Linux: regular files (after following links) that the user
-// may execute (access X_OK), names starting with "." excepted. Over any other
+// executables on Linux (ExecutableFile::UserMayExecute), names starting with
+// "." excepted. Over any other
 // model it keeps every row.
 class ExecutableFilter : public QSortFilterProxyModel {
     Q_OBJECT

@@ -1,0 +1,97 @@
+// The program the user starts. It holds the start-up work and nothing of the
+// window toolkit: the drawn program is started first, and only then are the
+// windows loaded (UiModule) and shown with the outcome.
+#include "app/UiDisplay.hpp"
+#include "app/UiModule.hpp"
+#include "app/UiStart.hpp"
+#include "launchlist/start/PlannedLauncher.hpp"
+#include "launchlist/start/Startup.hpp"
+#include "launchlist/start/StartupOutcome.hpp"
+#include "launchlist/store/SettingsFile.hpp"
+#include "launchlist/store/SettingsLocation.hpp"
+#include "platform/DisplayFacts.hpp"
+#include "platform/LinuxDirectoryEnumerator.hpp"
+#include "platform/ModuleFacts.hpp"
+#include "platform/ProgramPath.hpp"
+#include "platform/SettingsFacts.hpp"
+#include "platform/SharedModule.hpp"
+#include "platform/SystemClock.hpp"
+#include "platform/SystemStartFacts.hpp"
+#include "platform/TextRules.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace {
+
+// One line on standard error, and the status of a program that could not run.
+int Fail(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The close timer counts from the start of the start-up work.
+    const auto started = std::chrono::steady_clock::now();
+    // The host's text rules, read from the locale once: the start-up work and
+    // the windows get this value, so none can see another charset.
+    const zolt::TextRules rules = zolt::TextRules::Host();
+    char* argv0 = argc > 0 ? argv[0] : nullptr;
+    // Chosen once: the start-up work, the module and the dialog all go by it.
+    // When neither /proc nor argv[0] tells where the program is, writes are
+    // refused rather than made in some other folder.
+    const std::string programPath = zolt::ProgramPath::OfThisProcess(argv0);
+    // Where the program's file really is, links resolved, read once: what
+    // was installed beside it (its windows, its helper) is found from here.
+    const std::string programFolder = zolt::ProgramPath::RealFolderOf(programPath);
+
+    // Nothing may start, and nothing be written, for a window that cannot show.
+    const zolt::UiDisplay display =
+        zolt::UiDisplay::Choose(zolt::DisplayFacts::System(ZOLT_QT_PLUGINS, programFolder));
+    if (!display.Usable()) {
+        return Fail(display.problem);
+    }
+    const zolt::UiModule::Choice module =
+        zolt::UiModule::Choose(programFolder, zolt::ModuleFacts::System());
+    if (module.kind == zolt::UiModule::Choice::Kind::Missing) {
+        return Fail("zolt: cannot find its windows: no " + std::string(zolt::UiModule::kFileName) +
+                    " beside the program or in ../" +
+                    std::string(zolt::UiModule::kInstalledFolder) + "/ from it");
+    }
+    if (module.kind == zolt::UiModule::Choice::Kind::Untrusted) {
+        return Fail("zolt: will not load its windows from " + module.path +
+                    ": users other than you and root could have changed it");
+    }
+
+    const zolt::LinuxDirectoryEnumerator directories;
+    zolt::PlannedLauncher launcher(zolt::SystemStartFacts::FromEnvironment(programFolder));
+    const zolt::SystemClock clock;
+    const zolt::SettingsFile settings(
+        zolt::SettingsLocation::Choose(programPath, rules, zolt::SettingsFacts::System()), rules);
+    zolt::Startup startup(
+        zolt::StartupServices{settings, "/", rules, directories, launcher, clock});
+    const zolt::StartupOutcome outcome = zolt::StartupOutcome::Run(startup);
+
+    try {
+        const zolt::SharedModule windows = zolt::SharedModule::Load(module.path);
+        auto* const uiMain = reinterpret_cast<ZoltUiMain*>(windows.Symbol(kZoltUiMainSymbol));
+        if (uiMain == nullptr) {
+            return Fail("zolt: " + module.path + " holds no windows of this program");
+        }
+        zolt::UiStart start;
+        start.programName = argv0;
+        start.platform = display.platform.empty() ? nullptr : display.platform.c_str();
+        start.outcome = &outcome;
+        start.started = started;
+        start.settings = &settings;
+        start.rules = &rules;
+        return uiMain(&start);
+    } catch (const std::exception& e) {
+        return Fail(std::string("zolt: cannot load its windows: ") + e.what());
+    }
+}

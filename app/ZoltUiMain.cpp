@@ -1,0 +1,55 @@
+// zolt-ui.so: the windows of the program, loaded by it once the drawn program
+// has started (see ZoltMain.cpp): the application object, the message window
+// and, on a click, the properties dialog.
+#include "app/UiStart.hpp"
+#include "ui/Unit1.hpp"
+#include "ui/framework/Application.hpp"
+#include "ui/framework/CollatorOnFirstUse.hpp"
+#include "ui/framework/ProgramIcon.hpp"
+#include "ui/framework/QtStandardDialogs.hpp"
+#include "ui/framework/ToolkitStart.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+namespace {
+
+int RunWindows(const zolt::UiStart& start) {
+    std::optional<zolt::Application> app;
+    {
+        const zolt::PlatformChoice platform(start.platform);
+        const zolt::FatalToolkitMessagesExit fatal;
+        app.emplace(start.programName, *start.rules);
+    }
+    app->SetTitle(QStringLiteral(ZOLT_TITLE));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZOLT_APP_ID));
+    QApplication::setWindowIcon(zolt::ProgramIcon());
+
+    const zolt::CollatorOnFirstUse collator(*start.rules);
+    zolt::QtStandardDialogs dialogs;
+    zolt::TForm1 Form1(*start.outcome, start.started,
+                       zolt::Form2Services{*start.settings, *start.rules, collator, dialogs});
+    app->NameInTaskList(Form1);
+    Form1.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int
+zolt_ui_main(const zolt::UiStart* start) noexcept {
+    if (start == nullptr || start->version != zolt::UiStart::kVersion ||
+        start->outcome == nullptr || start->settings == nullptr || start->rules == nullptr) {
+        std::fputs("zolt: its window module belongs to another build\n", stderr);
+        return 1;
+    }
+    try {
+        return RunWindows(*start);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zolt: %s\n", e.what());
+    } catch (...) {
+        std::fputs("zolt: the windows failed\n", stderr);
+    }
+    return 1;
+}

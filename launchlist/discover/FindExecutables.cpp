@@ -1,0 +1,161 @@
+#include "launchlist/discover/FindExecutables.hpp"
+
+#include "launchlist/store/SettingsFile.hpp"
+#include "launchlist/trust/PathTrust.hpp"
+#include "platform/AsciiCase.hpp"
+
+#include <array>
+#include <sys/stat.h>
+
+namespace zolt {
+
+namespace {
+
+enum class Rules { Windows, Linux };
+
+// Folders of the system's own machinery; see the header for why.
+bool IsSystemFolderName(std::string_view name) {
+    static constexpr std::array<std::string_view, 8> kNames{"sbin",  "etc",   "boot",   "lib",
+                                                            "lib32", "lib64", "libx32", "libexec"};
+    for (const std::string_view system : kNames) {
+        if (name == system) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The file systems that only expose the kernel's own state.
+bool IsPseudoFileSystem(std::string_view type) {
+    static constexpr std::array<std::string_view, 13> kTypes{
+        "proc",    "sysfs",      "devtmpfs", "devpts", "cgroup",   "cgroup2", "debugfs",
+        "tracefs", "securityfs", "pstore",   "bpf",    "configfs", "mqueue"};
+    for (const std::string_view pseudo : kTypes) {
+        if (type == pseudo) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsDots(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+// Everything that needs nothing but the name and the listing's rules.
+bool Hidden(FolderEntry& entry, Rules rules) {
+    if (rules == Rules::Linux) {
+        return entry.Name().starts_with('.') && !IsDots(entry.Name());
+    }
+    return (entry.WindowsAttributes() & kAttrHidden) != 0;
+}
+
+// A folder the walk may enter: a real folder, neither hidden nor system.
+// The cheap questions first: the name, the kind readdir gave, then statfs.
+bool Searchable(FolderEntry& entry, Rules rules) {
+    if (Hidden(entry, rules) || entry.Kind() != FileKind::Directory) {
+        return false;
+    }
+    if (rules == Rules::Windows) {
+        return (entry.WindowsAttributes() & kAttrSystem) == 0;
+    }
+    return !IsSystemFolderName(entry.Name()) && !IsPseudoFileSystem(entry.FileSystem());
+}
+
+struct Level3 {
+    Rules rules;
+    const PathTrust& trust;
+    const PathTrust::Walk& walk;
+    const DirectoryEnumerator& directories;
+    const std::string& folder; // the listed folder as opened
+};
+
+bool HasExeExtension(std::string_view name) {
+    return name.size() >= 4 && AsciiEqualIgnoringCase(name.substr(name.size() - 4), ".EXE");
+}
+
+// An executable nobody but the user and root can have planted or changed.
+// The cheap questions first: the name and kind from readdir, one lstat per
+// candidate, access() only for files that have an execute bit at all (none
+// means the user may not execute it), the whole way of a link only for links.
+bool Collectable(FolderEntry& file, const Level3& at) {
+    if (IsDots(file.Name()) || Hidden(file, at.rules)) {
+        return false;
+    }
+    const FileKind kind = file.Kind();
+    if (kind != FileKind::Regular && kind != FileKind::Link) {
+        return false;
+    }
+    if (at.rules == Rules::Windows &&
+        (!HasExeExtension(file.Name()) || (file.WindowsAttributes() & kAttrSystem) != 0)) {
+        return false;
+    }
+    if (kind == FileKind::Regular) {
+        const auto own = file.Owner();
+        if (!own || !at.walk.Holds(*own) ||
+            (at.rules == Rules::Linux && (own->mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0)) {
+            return false;
+        }
+    } else if (file.TargetKind() != FileKind::Regular ||
+               !at.trust.TrustsFile(at.directories.Path(at.folder + file.Name()))) {
+        return false;
+    }
+    return at.rules == Rules::Windows || file.UserMayExecute();
+}
+
+} // namespace
+
+void FindExecutables(std::string_view root, const TextRules& rules,
+                     const DirectoryEnumerator& directories, std::vector<std::string>& list) {
+    const Rules which = rules.IsSeparator('\\') ? Rules::Windows : Rules::Linux;
+    const char sep = rules.PathSeparator();
+    const std::string base(root);
+    const PathTrust trust = PathTrust::ForAccount(directories.User());
+    const std::optional<PathTrust::Walk> inRoot = trust.IntoFolder(directories.Path(base));
+    if (!inRoot) {
+        return;
+    }
+    const auto top = directories.Open(base);
+    while (FolderEntry* level1 = top->Next()) {
+        if (IsDots(level1->Name()) || !Searchable(*level1, which)) {
+            continue;
+        }
+        // An untrusted level-1 folder still leads back to the root through
+        // its "..", which nobody can repoint.
+        const auto own1 = level1->Owner();
+        const std::optional<PathTrust::Walk> inFolder =
+            own1 ? inRoot->Into(*own1) : std::optional<PathTrust::Walk>();
+        const std::string folder = base + level1->Name() + sep;
+        const auto middle = directories.Open(folder);
+        while (FolderEntry* level2 = middle->Next()) {
+            const std::string& name = level2->Name();
+            std::optional<PathTrust::Walk> walk;
+            if (name == ".") {
+                walk = inFolder;
+            } else if (name == "..") {
+                walk = inRoot;
+            } else if (inFolder && Searchable(*level2, which)) {
+                const auto own2 = level2->Owner();
+                walk = own2 ? inFolder->Into(*own2) : std::nullopt;
+            }
+            if (!walk) {
+                continue;
+            }
+            const std::string sub = folder + name + sep;
+            const std::string& prefix = name == "." ? folder : sub;
+            const Level3 at{which, trust, *walk, directories, sub};
+            const auto files = directories.Open(sub);
+            while (FolderEntry* file = files->Next()) {
+                if (!Collectable(*file, at)) {
+                    continue;
+                }
+                std::string path = prefix + file->Name();
+                if (SettingsFile::Storable(path)) {
+                    list.push_back(std::move(path));
+                }
+            }
+        }
+    }
+}
+
+} // namespace zolt

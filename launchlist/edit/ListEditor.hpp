@@ -1,0 +1,123 @@
+#pragma once
+
+#include "launchlist/edit/FileList.hpp"
+#include "launchlist/store/SettingsFile.hpp"
+#include "launchlist/store/Texts.hpp"
+#include "platform/EntryCollator.hpp"
+#include "platform/TextRules.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolt {
+
+// The properties dialog's model, free of any window code: the sorted FileList
+// loaded from the settings file, the rows the list view shows, the path box
+// and whether Delete (button and menu item) is enabled.
+//
+// A view binds to it like this: every handler passes the view's inputs (the
+// focused row, the selected rows, the chosen file) to one operation, then
+// refreshes every control from the state below. Rows() always has one text
+// per entry of List(), in the same order.
+//
+// Following the rows cheaply: LastRowChange() says how the rows last changed.
+// A view that remembers the revision it last showed rebuilds its rows from
+// Rows() when the revision moved on by a Rebuilt change, or by more than one;
+// when it moved on by exactly one Removed change it removes the listed rows
+// (from the last to the first, so earlier indices stay valid) instead.
+class ListEditor {
+public:
+    enum class DisplayMode { FileName, FullPath };
+
+    struct RowChange {
+        enum class Kind { Rebuilt, Removed };
+        // Moves on by one with each change of the rows; 1 after Load.
+        std::uint64_t revision = 0;
+        Kind kind = Kind::Rebuilt;
+        // For Removed: the removed rows, ascending, numbered as before.
+        std::vector<std::size_t> removed;
+    };
+
+    enum class AddOutcome {
+        Cancelled,          // no path chosen: nothing changed
+        AlreadyRegistered,  // same bytes present: show AlreadyRegisteredMessage(); nothing changed
+        Added,              // inserted in order, rows rebuilt
+        DroppedAsDuplicate, // equal to an entry but for case: nothing added, rows rebuilt
+    };
+
+    // Load: reads the count and the entries from settings (missing keys repeat
+    // the entry before, each cut to 255 bytes; a huge count costs only the
+    // keys present), keeps them sorted by collator
+    // with the first of equal entries, then ListMake in file-name mode.
+    // Reading never fails. collator must outlive the editor. File-name rows
+    // use rules to find the last separator.
+    ListEditor(SettingsFile settings, const EntryCollator& collator, TextRules rules);
+
+    // --- state ---
+    [[nodiscard]] DisplayMode Mode() const { return mode_; }
+    [[nodiscard]] const std::vector<std::string>& Rows() const { return rows_; }
+    [[nodiscard]] const std::string& PathBox() const { return pathBox_; }
+    [[nodiscard]] bool DeleteEnabled() const { return deleteEnabled_; }
+    // After a successful OK or a Cancel: the dialog should close.
+    [[nodiscard]] bool Closed() const { return closed_; }
+    [[nodiscard]] const FileList& List() const { return list_; }
+    [[nodiscard]] const RowChange& LastRowChange() const { return rowChange_; }
+
+    // --- operations ---
+    // Rebuilds every row from the list in the current mode, clears the path
+    // box and disables Delete.
+    void ListMake();
+    // Switch to a mode (the radio button that is now checked), then ListMake,
+    // even when the mode was already selected.
+    void ShowFileNames();
+    void ShowFullPaths();
+
+    // The view's selection changed. Enables Delete; when focusedRow names a
+    // row (0 <= focusedRow < row count) the path box shows that entry in full.
+    void RowClick(int focusedRow);
+
+    // The user chose path in the file dialog, or cancelled (nullopt). The path
+    // is cut to 255 bytes. See AddOutcome for what changes. Otherwise a path
+    // the settings file could not give back (SettingsFile::Storable) throws
+    // Error (NotStorableMessage) and changes nothing: it would be refused on
+    // OK, or read back as another path. The same-bytes check comes first.
+    [[nodiscard]] AddOutcome Add(const std::optional<std::string>& chosenPath);
+
+    // Removes rows and their entries. With fewer than two selected rows the
+    // focused row goes (whether selected or not); otherwise every selected
+    // row goes. The remaining rows keep their texts and order. Then Delete is
+    // disabled and the path box cleared. Selected rows may come in any order;
+    // duplicates and rows outside the list are ignored. A focused row of -1
+    // or past the end, when it is the one to remove, changes nothing at all.
+    void Delete(std::span<const int> selectedRows, int focusedRow);
+
+    // Writes the list, in order, to the settings file and marks the editor
+    // closed. A refused write throws zolt::Error ("<path> に書き込めません")
+    // and leaves the editor exactly as it was, still open. A list others could
+    // have written (an untrusted settings file) loads as empty and is never
+    // written: OK throws UntrustedListMessage the same way.
+    void OK();
+    // Marks the editor closed without writing anything.
+    void Cancel();
+
+private:
+    [[nodiscard]] std::string RowText(const std::string& entry) const;
+    void Remove(std::vector<std::size_t> ascendingRows);
+
+    SettingsFile settings_;
+    TextRules rules_;
+    FileList list_;
+    DisplayMode mode_ = DisplayMode::FileName;
+    std::vector<std::string> rows_;
+    std::string pathBox_;
+    bool deleteEnabled_ = false;
+    bool closed_ = false;
+    RowChange rowChange_;
+};
+
+} // namespace zolt

@@ -1,0 +1,55 @@
+#include "launchlist/start/Startup.hpp"
+
+#include "launchlist/discover/FindExecutables.hpp"
+#include "launchlist/store/EntryRules.hpp"
+#include "launchlist/store/Error.hpp"
+#include "launchlist/store/Texts.hpp"
+
+#include <algorithm>
+#include <random>
+
+namespace zolt {
+
+Startup::Startup(StartupServices services) : services_(std::move(services)) {}
+
+std::string Startup::Create() {
+    listSize_ = 0;
+    chosenEntry_.clear();
+    commandLine_.fill('\0');
+    services_.settings.RequireTrusted();
+    const std::int32_t count = services_.settings.ReadCount();
+    std::vector<std::string> discovered;
+    if (count != 0) {
+        listSize_ = static_cast<std::size_t>(std::max(count, 0));
+    } else {
+        FindExecutables(services_.root, services_.rules, services_.directories, discovered);
+        services_.settings.WriteIni(discovered);
+        listSize_ = discovered.size();
+    }
+
+    std::mt19937 generator(services_.clock.MillisecondsSinceMidnightUtc());
+    if (listSize_ == 0) {
+        // The draw over an empty list can only give 0, which the list lacks.
+        chosenIndex_ = 0;
+        throw Error(IndexOutOfRangeMessage(chosenIndex_, services_.rules));
+    }
+    std::uniform_int_distribution<std::size_t> draw(0, listSize_ - 1);
+    const std::size_t chosen = draw(generator);
+    chosenIndex_ = static_cast<std::int32_t>(chosen);
+    chosenEntry_ =
+        count != 0 ? services_.settings.ReadEntry(chosenIndex_) : std::move(discovered[chosen]);
+
+    std::string message =
+        StartedMessage(FileNamePart(chosenEntry_, services_.rules), services_.rules);
+    const std::string command = CutTo255(chosenEntry_);
+    std::copy(command.begin(), command.end(), commandLine_.begin());
+    return message;
+}
+
+void Startup::Show() {
+    if (commandLine_.front() != '\0') {
+        services_.launcher.Start(commandLine_.data());
+    }
+}
+
+} // namespace zolt

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "launchlist/store/SettingsLocation.hpp"
+#include "launchlist/store/Texts.hpp"
+#include "platform/TextRules.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolt {
+
+// The settings file that holds the launch list:
+//
+//   [ItemCount]
+//   Count=N
+//   [Item]
+//   File0=...
+//   File(N-1)=...
+//
+// Each operation opens the file by path and releases it before returning.
+// Its error messages are in text's charset (the host's value, as the path is).
+class SettingsFile {
+public:
+    // The file a location names. A UserConfig location gets its folder on the
+    // first write; an Unusable one reads as no file and refuses every write
+    // with the error naming its path; an Untrusted one reads as no file too,
+    // and RequireTrusted and every write throw UntrustedListMessage(path).
+    SettingsFile(SettingsLocation location, TextRules text)
+        : location_(std::move(location)), text_(std::move(text)) {}
+    // The file at path, whose folder is there already (tests, benchmarks).
+    SettingsFile(std::string path, TextRules text)
+        : SettingsFile(SettingsLocation{SettingsLocation::Kind::BesideProgram, std::move(path), {}},
+                       std::move(text)) {}
+
+    // A count text as the stored format reads it: "0x"/"0X" on a text longer
+    // than two characters, or a leading "$", is hexadecimal (up to 32 bits,
+    // read as a signed 32-bit pattern); otherwise an optionally signed decimal
+    // that fits in 32 bits. Anything else is 0.
+    [[nodiscard]] static std::int32_t ParseCount(std::string_view text);
+
+    // Whether entry would be read back exactly as written: no line break or
+    // NUL byte in it (WriteIni refuses those) and no blank at either end (a
+    // read trims it).
+    [[nodiscard]] static bool Storable(std::string_view entry);
+
+    // The file read and written; empty for an unusable or untrusted location.
+    [[nodiscard]] const std::string& Path() const;
+    // Where the file is, as chosen for this start.
+    [[nodiscard]] const SettingsLocation& Location() const { return location_; }
+
+    // Throws Error(UntrustedListMessage(path)) for a list others could have
+    // written (an Untrusted location); nothing otherwise.
+    void RequireTrusted() const;
+
+    // ItemCount/Count; 0 for a missing or unreadable file, section or key.
+    [[nodiscard]] std::int32_t ReadCount() const;
+
+    // One stretch of the list ReadIni(count) gives: entry stands at index
+    // first and repeats up to the next run's first (the last run up to count).
+    struct Run {
+        std::int32_t first = 0;
+        std::string entry;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+
+    // The list ReadIni(count) gives, as runs in index order: one per File key
+    // present below count (the first key of a name counts), each cut to 255
+    // bytes, led by a run of an empty entry when File0 is missing. Nothing for
+    // count <= 0. Costs what the file holds, not what count says: a
+    // hand-edited Count=2147483647 over two keys is two runs.
+    [[nodiscard]] std::vector<Run> ReadRuns(std::int32_t count) const;
+
+    // Entry index (>= 0) of ReadIni(count), the same for every count above
+    // index: the highest File key at or below index, cut to 255 bytes; empty
+    // when there is none. One pass over the file that holds no more than that
+    // entry and the line being read.
+    [[nodiscard]] std::string ReadEntry(std::int32_t index) const;
+
+    // File0 .. File(count-1) of section Item in order, each cut to 255 bytes.
+    // A missing key repeats the entry before it (an empty entry for File0).
+    // Nothing for count <= 0. Reading never fails. Holds count strings, so a
+    // count taken from the file belongs in ReadRuns or ReadEntry instead.
+    [[nodiscard]] std::vector<std::string> ReadIni(std::int32_t count) const;
+
+    // Writes Count = list size, then File0 .. File(size-1) in list order, in one
+    // replacement of the file. Keys past the new count stay; all other lines
+    // stay byte for byte. Throws Error("<path> に書き込めません") when the write
+    // is refused, or when an entry holds a line break or a NUL byte (it would
+    // read back as a shorter entry, and a different program would start); the
+    // old file is then exactly as it was. A folder to create is made first.
+    // An untrusted list is never written: RequireTrusted's error.
+    void WriteIni(const std::vector<std::string>& list) const;
+
+private:
+    SettingsLocation location_;
+    TextRules text_;
+};
+
+} // namespace zolt

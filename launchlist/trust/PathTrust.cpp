@@ -1,0 +1,135 @@
+#include "launchlist/trust/PathTrust.hpp"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace zolt {
+
+namespace {
+
+// Only a group that is plainly the user's alone: named after the user, so an
+// administrator meant it so, and with nobody else in it today. A shared group
+// with one member would hand that user's programs to whoever joins it next.
+std::optional<gid_t> PrivateGroupOf(const AccountFacts& account) {
+    const bool onlyTheUser =
+        account.primaryGroup && !account.name.empty() && account.primaryGroupName == account.name &&
+        std::all_of(account.listedMembers.begin(), account.listedMembers.end(),
+                    [&](const std::string& member) { return member == account.name; }) &&
+        std::all_of(account.primaryMembers.begin(), account.primaryMembers.end(),
+                    [&](uid_t member) { return member == account.uid; });
+    return onlyTheUser ? account.primaryGroup : std::nullopt;
+}
+
+} // namespace
+
+PathTrust::PathTrust(uid_t user, std::optional<gid_t> privateGroup)
+    : user_(user), privateGroup_(privateGroup) {}
+
+PathTrust::PathTrust(uid_t user, std::function<AccountFacts()> account)
+    : user_(user), account_(std::move(account)) {}
+
+PathTrust PathTrust::ForAccount(const AccountFacts& account) {
+    return PathTrust(account.uid, PrivateGroupOf(account));
+}
+
+std::optional<gid_t> PathTrust::PrivateGroup() const {
+    if (account_) {
+        privateGroup_ = PrivateGroupOf(account_());
+        account_ = nullptr;
+    }
+    return privateGroup_;
+}
+
+bool PathTrust::OwnedByUserOrRoot(const Ownership& item) const {
+    return item.owner == 0 || item.owner == user_;
+}
+
+bool PathTrust::WritableByOwnersOnly(const Ownership& item) const {
+    if ((item.mode & S_IWOTH) != 0) {
+        return false;
+    }
+    if ((item.mode & S_IWGRP) == 0) {
+        return true;
+    }
+    const std::optional<gid_t> own = PrivateGroup();
+    return own && item.group == *own;
+}
+
+std::optional<PathTrust::Walk> PathTrust::Walk::Into(const Ownership& folder) const {
+    if (!trust_->OwnedByUserOrRoot(folder)) {
+        return std::nullopt;
+    }
+    if (trust_->WritableByOwnersOnly(folder)) {
+        return Walk(*trust_, false);
+    }
+    if ((folder.mode & S_ISVTX) != 0) {
+        return Walk(*trust_, true);
+    }
+    return std::nullopt;
+}
+
+bool PathTrust::Walk::Holds(const Ownership& file) const {
+    // The owner check also covers a sticky folder's demand on its next step.
+    return trust_->OwnedByUserOrRoot(file) && trust_->WritableByOwnersOnly(file);
+}
+
+bool PathTrust::Walk::Keeps(const Ownership& link) const {
+    // Only the folder can change a link, so the folder's trust decides;
+    // in a sticky open folder so does the link's owner.
+    return !othersMayAdd_ || trust_->OwnedByUserOrRoot(link);
+}
+
+std::optional<PathTrust::Walk> PathTrust::ToFinalFolder(const PathFacts& facts) const {
+    if (!facts.reached || facts.chains.empty()) {
+        return std::nullopt;
+    }
+    std::optional<Walk> walk;
+    for (std::size_t c = 0; c < facts.chains.size(); ++c) {
+        const auto& chain = facts.chains[c];
+        if (chain.empty() || chain.front().kind != FileKind::Directory) {
+            return std::nullopt;
+        }
+        const bool last = c + 1 == facts.chains.size();
+        // The root has nothing above it to ask: it is judged as a folder
+        // entered from a trusted one.
+        const Walk aboveRoot(*this, false);
+        if (last && chain.size() == 1) {
+            return aboveRoot; // the way ends at the root itself
+        }
+        walk = aboveRoot.Into(chain.front().ownership);
+        for (std::size_t s = 1; walk && s + 1 < chain.size(); ++s) {
+            if (chain[s].kind != FileKind::Directory) {
+                return std::nullopt;
+            }
+            walk = walk->Into(chain[s].ownership);
+        }
+        if (!walk) {
+            return std::nullopt;
+        }
+        if (!last && (chain.size() < 2 || chain.back().kind != FileKind::Link ||
+                      !walk->Keeps(chain.back().ownership))) {
+            return std::nullopt;
+        }
+    }
+    return walk;
+}
+
+std::optional<PathTrust::Walk> PathTrust::IntoFolder(const PathFacts& folder) const {
+    const StepFacts* final = folder.Final();
+    if (final == nullptr || final->kind != FileKind::Directory) {
+        return std::nullopt;
+    }
+    const auto walk = ToFinalFolder(folder);
+    return walk ? walk->Into(final->ownership) : std::nullopt;
+}
+
+bool PathTrust::TrustsFile(const PathFacts& file) const {
+    const StepFacts* final = file.Final();
+    if (final == nullptr || final->kind != FileKind::Regular) {
+        return false;
+    }
+    const auto walk = ToFinalFolder(file);
+    return walk && walk->Holds(final->ownership);
+}
+
+} // namespace zolt

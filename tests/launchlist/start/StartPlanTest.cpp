@@ -1,0 +1,456 @@
+#include "launchlist/start/StartPlan.hpp"
+
+#include "launchlist/start/HexWord.hpp"
+#include "support/TestNames.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace zolt {
+namespace {
+
+// Facts as a table: which paths name files, what PATH finds, what each file
+// is and what desktop entries say. It answers and decides nothing.
+struct TableFacts final : StartFacts {
+    std::set<std::string> files;
+    std::map<std::string, std::string> onPath;
+    std::map<std::string, ProgramFacts> programs;
+    std::map<std::string, TerminalKey> desktopEntries;
+    std::string currentFolder = "/home/u";
+    std::string programFolder = "/usr/bin";
+    // Owners of steps on the way to a path other than root's 0755 ("/usr" or
+    // "/usr/libexec/zolt/zolt-exec"); no links.
+    std::map<std::string, Ownership> owners;
+    static constexpr uid_t kUser = 1000;
+
+    [[nodiscard]] bool NamesFile(const std::string& path) const override {
+        return files.contains(path);
+    }
+    [[nodiscard]] std::optional<std::string> OnPath(const std::string& name) const override {
+        const auto it = onPath.find(name);
+        return it == onPath.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    [[nodiscard]] ProgramFacts Program(const std::string& path) const override {
+        const auto it = programs.find(path);
+        return it == programs.end() ? ProgramFacts{} : it->second;
+    }
+    [[nodiscard]] std::optional<TerminalKey> DesktopEntry(const std::string& path) const override {
+        const auto it = desktopEntries.find(path);
+        return it == desktopEntries.end() ? std::nullopt : std::optional<TerminalKey>(it->second);
+    }
+    [[nodiscard]] std::string CurrentFolder() const override { return currentFolder; }
+    [[nodiscard]] std::string ProgramFolder() const override { return programFolder; }
+    [[nodiscard]] PathFacts Path(const std::string& path) const override {
+        PathFacts facts{{{{"/", FileKind::Directory, Owner("/")}}}, true};
+        for (std::size_t end = 1; end < path.size();) {
+            const std::size_t next = std::min(path.find('/', end), path.size());
+            const bool last = next == path.size();
+            facts.chains.back().push_back({path.substr(end, next - end),
+                                           last ? FileKind::Regular : FileKind::Directory,
+                                           Owner(path.substr(0, next))});
+            end = next + 1;
+        }
+        return facts;
+    }
+    [[nodiscard]] uid_t User() const override { return kUser; }
+    [[nodiscard]] AccountFacts Account() const override {
+        return {kUser, "u", 1000, "u", {}, {kUser}};
+    }
+
+    [[nodiscard]] Ownership Owner(const std::string& path) const {
+        const auto it = owners.find(path);
+        return it == owners.end() ? Ownership{0, 0755} : it->second;
+    }
+
+    // A file that names itself and is what facts say.
+    void File(const std::string& path, ProgramFacts facts) {
+        files.insert(path);
+        programs[path] = std::move(facts);
+    }
+};
+
+const ProgramFacts kTool{true, ProgramFormat::NativeElf, {"libc.so.6"}};
+const ProgramFacts kViewer{true, ProgramFormat::NativeElf, {"libX11.so.6", "libc.so.6"}};
+const ProgramFacts kScript{true, ProgramFormat::Script, {}};
+const ProgramFacts kOther{true, ProgramFormat::Other, {}};
+const std::string kHelper = "/usr/libexec/zolt/zolt-exec";
+
+// An installed system: x-terminal-emulator and the helper where an install
+// in /usr puts it.
+TableFacts Installed() {
+    TableFacts facts;
+    facts.onPath["x-terminal-emulator"] = "/usr/bin/x-terminal-emulator";
+    facts.File(kHelper, kTool);
+    return facts;
+}
+
+// The terminal form: terminal words, the helper, then every word encoded.
+std::vector<std::string> InTerminal(std::vector<std::string> terminal, const std::string& file,
+                                    const std::vector<std::string>& argv,
+                                    const std::string& helper = kHelper) {
+    terminal.push_back(helper);
+    terminal.push_back(HexWord::Encode(file));
+    for (const std::string& word : argv) {
+        terminal.push_back(HexWord::Encode(word));
+    }
+    return terminal;
+}
+
+struct PlanCase {
+    const char* name;
+    std::string entry;
+    void (*arrange)(TableFacts& facts);
+    StartPlan::Command expected;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StartPlanTest : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(StartPlanTest, PlansTheStart) {
+    TableFacts facts = Installed();
+    GetParam().arrange(facts);
+    EXPECT_EQ(StartPlan::Plan(GetParam().entry, facts), GetParam().expected);
+}
+
+const std::string kBlank = "/opt/my tools/tool";
+const std::string kOdd = "/opt/it's \"q\" $(touch x) k=v \xff/-e";
+
+INSTANTIATE_TEST_SUITE_P(
+    Command, StartPlanTest,
+    testing::Values(
+        PlanCase{"wholeEntryNamesAFile",
+                 kBlank,
+                 [](TableFacts& f) { f.File(kBlank, kTool); },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, kBlank, {kBlank})}},
+        PlanCase{"wholeEntryWithEveryAwkwardByte",
+                 kOdd,
+                 [](TableFacts& f) { f.File(kOdd, kScript); },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, kOdd, {kOdd})}},
+        PlanCase{"quotedFirstWordAndArgumentsThatLookLikeOptionsOrShell",
+                 "\"" + kBlank + "\" --help -e \"\" 0 -- \"x  y\" $(touch F) a;b $HOME * it's",
+                 [](TableFacts& f) { f.programs[kBlank] = kTool; },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, kBlank,
+                             {kBlank, "--help", "-e", "", "0", "--", "x  y", "$(touch", "F)", "a;b",
+                              "$HOME", "*", "it's"})}},
+        PlanCase{"bareNameFromPath",
+                 "tool -x",
+                 [](TableFacts& f) {
+                     f.onPath["tool"] = "/usr/bin/tool";
+                     f.programs["/usr/bin/tool"] = kTool;
+                 },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, "/usr/bin/tool", {"tool", "-x"})}},
+        // Terminals may run the command from another folder.
+        PlanCase{"relativePathMadeAbsoluteArgv0KeptAsWritten",
+                 "bin/../tool a",
+                 [](TableFacts& f) { f.programs["bin/../tool"] = kTool; },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, "/home/u/bin/../tool",
+                             {"bin/../tool", "a"})}},
+        PlanCase{"relativePathWithTheCurrentFolderUnknownStartsDirectly",
+                 "bin/tool",
+                 [](TableFacts& f) {
+                     f.File("bin/tool", kTool);
+                     f.currentFolder.clear();
+                 },
+                 {"bin/tool", {"bin/tool"}}},
+        PlanCase{"emptyEntry", "", [](TableFacts&) {}, {}},
+        PlanCase{"onlyBlanks", "  \t ", [](TableFacts&) {}, {}},
+        PlanCase{"emptyFirstWord", "\"\" tool", [](TableFacts&) {}, {}},
+        PlanCase{"notOnPath", "tool", [](TableFacts&) {}, {}},
+        PlanCase{"missingPath", "/opt/tool a", [](TableFacts&) {}, {}}),
+    test::CaseName{});
+
+// Only what the user may execute starts: a file without the execute bit is
+// neither started nor handed to a terminal, whose fallback would give it to a
+// shell.
+INSTANTIATE_TEST_SUITE_P(
+    Executable, StartPlanTest,
+    testing::Values(
+        PlanCase{"elfWithoutExecuteBit",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", {false, ProgramFormat::NativeElf, {"libc.so.6"}});
+                 },
+                 {}},
+        PlanCase{"scriptWithoutExecuteBit",
+                 "/opt/run.sh",
+                 [](TableFacts& f) {
+                     f.File("/opt/run.sh", {false, ProgramFormat::Script, {}});
+                 },
+                 {}},
+        PlanCase{"windowProgramWithoutExecuteBit",
+                 "/opt/viewer -x",
+                 [](TableFacts& f) {
+                     f.programs["/opt/viewer"] = {false, ProgramFormat::NativeElf, {"libX11.so.6"}};
+                 },
+                 {}},
+        PlanCase{"otherExecutableStartsDirectly",
+                 "/opt/blob a",
+                 [](TableFacts& f) { f.programs["/opt/blob"] = kOther; },
+                 {"/opt/blob", {"/opt/blob", "a"}}}),
+    test::CaseName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowOrTerminal, StartPlanTest,
+    testing::Values(
+        PlanCase{"windowProgramStartsDirectly",
+                 "/opt/viewer --big",
+                 [](TableFacts& f) { f.programs["/opt/viewer"] = kViewer; },
+                 {"/opt/viewer", {"/opt/viewer", "--big"}}},
+        PlanCase{"scriptGetsATerminal",
+                 "/opt/run.sh",
+                 [](TableFacts& f) { f.File("/opt/run.sh", kScript); },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, "/opt/run.sh", {"/opt/run.sh"})}},
+        PlanCase{"desktopEntryTerminalTrueOverDisplayLibrary",
+                 "/opt/viewer",
+                 [](TableFacts& f) {
+                     f.File("/opt/viewer", kViewer);
+                     f.desktopEntries["/opt/viewer"] = TerminalKey::True;
+                 },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, "/opt/viewer", {"/opt/viewer"})}},
+        PlanCase{"desktopEntryTerminalFalseOverScript",
+                 "/opt/gui.py",
+                 [](TableFacts& f) {
+                     f.File("/opt/gui.py", kScript);
+                     f.desktopEntries["/opt/gui.py"] = TerminalKey::False;
+                 },
+                 {"/opt/gui.py", {"/opt/gui.py"}}},
+        // A desktop entry never sends what the kernel refuses to a terminal.
+        PlanCase{"desktopEntryTerminalTrueOverOther",
+                 "/opt/blob",
+                 [](TableFacts& f) {
+                     f.File("/opt/blob", kOther);
+                     f.desktopEntries["/opt/blob"] = TerminalKey::True;
+                 },
+                 {"/opt/blob", {"/opt/blob"}}}),
+    test::CaseName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalForm, StartPlanTest,
+    testing::Values(
+        PlanCase{"userChoiceFirst",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.onPath["xterm"] = "/usr/bin/xterm";
+                 },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, "/opt/tool", {"/opt/tool"})}},
+        PlanCase{"gnomeTerminal",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.onPath.erase("x-terminal-emulator");
+                     f.onPath["gnome-terminal"] = "/usr/bin/gnome-terminal";
+                     f.onPath["xterm"] = "/usr/bin/xterm";
+                 },
+                 {"/usr/bin/gnome-terminal",
+                  InTerminal({"gnome-terminal", "--"}, "/opt/tool", {"/opt/tool"})}},
+        PlanCase{"konsole",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.onPath.erase("x-terminal-emulator");
+                     f.onPath["konsole"] = "/usr/bin/konsole";
+                     f.onPath["xterm"] = "/usr/bin/xterm";
+                 },
+                 {"/usr/bin/konsole", InTerminal({"konsole", "-e"}, "/opt/tool", {"/opt/tool"})}},
+        PlanCase{"xfce4Terminal",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.onPath.erase("x-terminal-emulator");
+                     f.onPath["xfce4-terminal"] = "/usr/bin/xfce4-terminal";
+                 },
+                 {"/usr/bin/xfce4-terminal",
+                  InTerminal({"xfce4-terminal", "-x"}, "/opt/tool", {"/opt/tool"})}},
+        PlanCase{"xterm",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.onPath.erase("x-terminal-emulator");
+                     f.onPath["xterm"] = "/usr/bin/xterm";
+                 },
+                 {"/usr/bin/xterm", InTerminal({"xterm", "-e"}, "/opt/tool", {"/opt/tool"})}},
+        PlanCase{"noTerminalStartsDirectly",
+                 "/opt/tool a",
+                 [](TableFacts& f) {
+                     f.programs["/opt/tool"] = kTool;
+                     f.onPath.clear();
+                 },
+                 {"/opt/tool", {"/opt/tool", "a"}}},
+        PlanCase{
+            "helperBesideTheProgramFirst",
+            "/opt/tool",
+            [](TableFacts& f) {
+                f.File("/opt/tool", kTool);
+                f.File("/usr/bin/zolt-exec", kTool);
+            },
+            {"/usr/bin/x-terminal-emulator", InTerminal({"x-terminal-emulator", "-e"}, "/opt/tool",
+                                                        {"/opt/tool"}, "/usr/bin/zolt-exec")}},
+        PlanCase{"noHelperStartsDirectly",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.programs.erase(kHelper);
+                 },
+                 {"/opt/tool", {"/opt/tool"}}},
+        PlanCase{"helperNotExecutableStartsDirectly",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.programs[kHelper].executable = false;
+                 },
+                 {"/opt/tool", {"/opt/tool"}}},
+        PlanCase{"helperAtAnUnsafePathStartsDirectly",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.programFolder = "/home/u/my apps/bin";
+                     f.File("/home/u/my apps/bin/zolt-exec", kTool);
+                     f.File("/home/u/my apps/libexec/zolt/zolt-exec", kTool);
+                 },
+                 {"/opt/tool", {"/opt/tool"}}},
+        // Every terminal program would run through a helper someone else
+        // could have replaced.
+        PlanCase{"helperOfAnotherUserStartsDirectly",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.owners[kHelper] = {2000, 0755};
+                 },
+                 {"/opt/tool", {"/opt/tool"}}},
+        PlanCase{"helperInAFolderOthersMayWriteStartsDirectly",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.owners["/usr/libexec"] = {0, 0777};
+                 },
+                 {"/opt/tool", {"/opt/tool"}}},
+        PlanCase{"helperOfTheUserInTheUsersOwnFolders",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.programFolder = "/home/u/.local/bin";
+                     f.File("/home/u/.local/libexec/zolt/zolt-exec", kTool);
+                     f.owners["/home/u"] = {TableFacts::kUser, 0755};
+                     f.owners["/home/u/.local/libexec/zolt/zolt-exec"] = {TableFacts::kUser, 0755};
+                 },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, "/opt/tool", {"/opt/tool"},
+                             "/home/u/.local/libexec/zolt/zolt-exec")}},
+        PlanCase{"programFolderUnknownStartsDirectly",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.programFolder.clear();
+                 },
+                 {"/opt/tool", {"/opt/tool"}}}),
+    test::CaseName{});
+
+TEST(StartPlanWordsTest, BlanksSeparateAndDoubleQuotesGroup) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"a b", {"a", "b"}},
+        {"  a \t b  ", {"a", "b"}},
+        {"\"C:\\PROGRAM FILES\\X.EXE\" /s", {"C:\\PROGRAM FILES\\X.EXE", "/s"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"\" x", {"", "x"}},
+        {"\"open to the end", {"open to the end"}},
+        {"a;b $(c) `d` 'e f' \\\"g", {"a;b", "$(c)", "`d`", "'e", "f'", "\\g"}},
+        {"   ", {}},
+    };
+    for (const auto& [line, words] : cases) {
+        EXPECT_EQ(StartPlan::SplitWords(line), words) << line;
+    }
+}
+
+TEST(StartPlanHelperTest, CandidatesBesideTheProgramThenInItsHelperFolder) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"/usr/bin", {"/usr/bin/zolt-exec", "/usr/libexec/zolt/zolt-exec"}},
+        {"/home/u/.local/bin",
+         {"/home/u/.local/bin/zolt-exec", "/home/u/.local/libexec/zolt/zolt-exec"}},
+        {"/", {"/zolt-exec", "/libexec/zolt/zolt-exec"}},
+        {"", {}},
+        {"relative/bin", {}},
+    };
+    for (const auto& [folder, candidates] : cases) {
+        EXPECT_EQ(StartPlan::HelperCandidates(folder), candidates) << folder;
+    }
+}
+
+TEST(StartPlanHelperTest, OnlyAPathNoTerminalCanMisreadIsSafe) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"/usr/libexec/zolt/zolt-exec", true},
+        {"/home/u_1/.local/libexec/zolt/zolt-exec", true},
+        {"/opt/Zolt-0.2/bin/zolt-exec", true},
+        {"zolt-exec", false},
+        {"bin/zolt-exec", false},
+        {"/home/a b/zolt-exec", false},
+        {"/home/a\tb/zolt-exec", false},
+        {"/opt/$HOME/zolt-exec", false},
+        {"/opt/a=b/zolt-exec", false},
+        {"/opt/it's/zolt-exec", false},
+        {"/opt/\"q\"/zolt-exec", false},
+        {"/opt/*/zolt-exec", false},
+        {"/opt/~/zolt-exec", false},
+        {"/opt/a;b/zolt-exec", false},
+        {"/opt/\xc3\xa9/zolt-exec", false},
+        {"/opt/\xff/zolt-exec", false},
+    };
+    for (const auto& [path, safe] : cases) {
+        TableFacts facts;
+        facts.File(path, kTool);
+        EXPECT_EQ(StartPlan::IsSafeHelperPath(path, facts), safe) << path;
+    }
+    TableFacts notExecutable;
+    notExecutable.File("/usr/libexec/zolt/zolt-exec", {false, ProgramFormat::NativeElf, {}});
+    EXPECT_FALSE(StartPlan::IsSafeHelperPath("/usr/libexec/zolt/zolt-exec", notExecutable));
+}
+
+TEST(StartPlanTerminalTest, DisplayLibraries) {
+    for (const char* soname :
+         {"libX11.so.6", "libxcb.so.1", "libwayland-client.so.0", "libgtk-3.so.0", "libgtk-4.so.1",
+          "libgtk-x11-2.0.so.0", "libgdk-3.so.0", "libQtGui.so.4", "libQt5Gui.so.5",
+          "libQt6Widgets.so.6", "libSDL-1.2.so.0", "libSDL2-2.0.so.0", "libSDL3.so.0",
+          "libglfw.so.3", "libfltk.so.1.3", "libwx_gtk3u_core-3.2.so.0", "libtk8.6.so",
+          "libelementary.so.1", "libsfml-window.so.2.5"}) {
+        EXPECT_TRUE(StartPlan::IsDisplayLibrary(soname)) << soname;
+    }
+    for (const char* soname :
+         {"libc.so.6", "libxcb-shm.so.0", "libX11-xcb.so.1", "libgdk_pixbuf-2.0.so.0",
+          "libgtksourceview-4.so.0", "libQt6Core.so.6", "libQt5Network.so.5",
+          "libSDL2_mixer-2.0.so.0", "libwx_baseu-3.2.so.0", "libGL.so.1", "libEGL.so.1",
+          "libtkrzw.so.1", "libX11", ""}) {
+        EXPECT_FALSE(StartPlan::IsDisplayLibrary(soname)) << soname;
+    }
+}
+
+TEST(HexWordTest, EveryByteRoundTripsAndOnlyEncodedWordsDecode) {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) {
+        all += static_cast<char>(byte);
+    }
+    const std::string word = HexWord::Encode(all);
+    EXPECT_EQ(word.find_first_not_of("0123456789abcdefx"), std::string::npos);
+    EXPECT_EQ(HexWord::Decode(word), all);
+    EXPECT_EQ(HexWord::Encode(""), "x");
+    EXPECT_EQ(HexWord::Decode("x"), "");
+    EXPECT_EQ(HexWord::Encode("-e \xff"), "x2d6520ff");
+    for (const char* bad : {"", "2d65", "x2d6", "x2D65", "X2d65", "x2g", "x2d 65", "xx2d"}) {
+        EXPECT_EQ(HexWord::Decode(bad), std::nullopt) << bad;
+    }
+}
+
+} // namespace
+} // namespace zolt

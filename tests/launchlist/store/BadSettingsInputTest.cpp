@@ -1,0 +1,135 @@
+// Damaged, hand-edited or hostile settings files: each reads as documented,
+// and a write over it keeps every foreign byte.
+#include "launchlist/store/Error.hpp"
+#include "launchlist/store/SettingsFile.hpp"
+#include "support/SettingsFixture.hpp"
+#include "support/TempDir.hpp"
+#include "support/TestNames.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace zolt {
+namespace {
+
+using namespace std::string_literals;
+
+std::string ManyEntries(std::size_t n) {
+    std::vector<std::string> entries;
+    entries.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        entries.push_back("/opt/p" + std::to_string(i));
+    }
+    return test::IniWith(entries);
+}
+
+// The lines a write of Count and File<i> keys must leave alone, in order.
+std::vector<std::string> ForeignLines(std::string_view content) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i <= content.size(); ++i) {
+        if (i == content.size() || content[i] == '\r' || content[i] == '\n') {
+            if (!line.empty() && !line.starts_with("Count=") && !line.starts_with("File")) {
+                lines.push_back(line);
+            }
+            line.clear();
+        } else {
+            line += content[i];
+        }
+    }
+    return lines;
+}
+
+struct BadCase {
+    const char* name;
+    std::string content;
+    std::int32_t count;
+    std::vector<std::string> firstEntries; // the first entries read (all of them when few)
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadSettingsInputTest : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadSettingsInputTest, ReadsAsDocumentedAndAWriteKeepsForeignBytes) {
+    const BadCase& c = GetParam();
+    test::TempDir dir;
+    const std::string path = dir / "zolt.INI";
+    test::WriteBytes(path, c.content);
+    const SettingsFile settings(path, TextRules::Posix());
+
+    EXPECT_EQ(settings.ReadCount(), c.count);
+    const auto entries = settings.ReadIni(c.count);
+    ASSERT_GE(entries.size(), c.firstEntries.size());
+    EXPECT_EQ(std::vector(entries.begin(),
+                          entries.begin() + static_cast<std::ptrdiff_t>(c.firstEntries.size())),
+              c.firstEntries);
+
+    // Rewriting the same list changes nothing a reader sees, and loses nothing.
+    settings.WriteIni(entries);
+    const std::string after = test::ReadBytes(path);
+    EXPECT_EQ(SettingsFile(path, TextRules::Posix()).ReadIni(c.count), entries);
+    std::size_t cursor = 0;
+    for (const std::string& line : ForeignLines(c.content)) {
+        cursor = after.find(line, cursor);
+        ASSERT_NE(cursor, std::string::npos) << line.substr(0, 40);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadSettingsInputTest,
+    testing::Values(
+        BadCase{"nulByteEndsAValue",
+                "[ItemCount]\nCount=2\n[Item]\nFile0=/bin/a\0;rm\nFile1=/bin/b\n"s,
+                2,
+                {"/bin/a", "/bin/b"}},
+        BadCase{
+            "crOnlyEndings", "[ItemCount]\rCount=2\r[Item]\rFile0=/a\rFile1=/b\r", 2, {"/a", "/b"}},
+        BadCase{"mixedEndings",
+                "[ItemCount]\r\nCount=2\r[Item]\nFile0=/a\r\nFile1=/b",
+                2,
+                {"/a", "/b"}},
+        BadCase{"tenMegabyteLine",
+                "[ItemCount]\nCount=2\n; " + std::string(10'000'000, 'x') + "\n[Item]\nFile0=/" +
+                    std::string(5'000'000, 'y') + "\nFile1=/b\n",
+                2,
+                {"/" + std::string(254, 'y'), "/b"}},
+        BadCase{"noFinalLineEnding", "[ItemCount]\nCount=1\n[Item]\nFile0=/a", 1, {"/a"}},
+        BadCase{"invalidUtf8",
+                "[ItemCount]\nCount=1\n[Item]\nFile0=/opt/\xFF\xFE\xC3(\n",
+                1,
+                {"/opt/\xFF\xFE\xC3("}},
+        BadCase{
+            "utf8ByteOrderMark", "\xEF\xBB\xBF[ItemCount]\nCount=1\n[Item]\nFile0=/a\n", 1, {"/a"}},
+        BadCase{"countBeyond32Bits", "[ItemCount]\nCount=2147483648\n[Item]\nFile0=/a\n", 0, {}},
+        BadCase{"countIsGarbage", "[ItemCount]\nCount=12; rm -rf /\n[Item]\nFile0=/a\n", 0, {}},
+        BadCase{"hundredThousandEntries", ManyEntries(100'000), 100'000, {"/opt/p0", "/opt/p1"}},
+        BadCase{"binaryGarbage", "\x00\x01\xFF[\x80]\n=\n[[]]\n\x1B"s, 0, {}}),
+    test::CaseName{});
+
+TEST(BadSettingsPathTest, AFolderReadsEmptyAndRefusesWrites) {
+    test::TempDir dir;
+    const std::string path = dir / "zolt.INI";
+    std::filesystem::create_directory(path);
+    test::WriteBytes(dir / "zolt.INI/keep", "x");
+    const SettingsFile settings(path, TextRules::Posix());
+    EXPECT_EQ(settings.ReadCount(), 0);
+    EXPECT_THROW(settings.WriteIni({"/a"}), Error);
+    EXPECT_EQ(test::ReadBytes(dir / "zolt.INI/keep"), "x");
+}
+
+TEST(BadSettingsPathTest, ADanglingLinkReadsEmptyAndAWriteCreatesItsTarget) {
+    test::TempDir dir;
+    std::filesystem::create_symlink("real.INI", dir.path() / "zolt.INI");
+    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    EXPECT_EQ(settings.ReadCount(), 0);
+    settings.WriteIni({"/a"});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "zolt.INI"));
+    EXPECT_EQ(SettingsFile(dir / "real.INI", TextRules::Posix()).ReadIni(1),
+              std::vector<std::string>{"/a"});
+}
+
+} // namespace
+} // namespace zolt

@@ -1,0 +1,236 @@
+#include "launchlist/store/ProfileFile.hpp"
+
+#include "platform/AsciiCase.hpp"
+#include "support/TempDir.hpp"
+#include "support/TestNames.hpp"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sys/stat.h>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace zolt {
+namespace {
+
+using Change = ProfileFile::Change;
+
+// The value of the first key of that name in the section of that name, as a
+// reader that looks one key up finds it.
+template <typename Source>
+std::optional<std::string> Get(const Source& source, std::string_view section,
+                               std::string_view key) {
+    std::optional<std::string> value;
+    const auto visit = [&](std::string_view s, const ProfileFile::Key& k) {
+        if (!AsciiEqualIgnoringCase(s, section) || !AsciiEqualIgnoringCase(k.name, key)) {
+            return ProfileFile::ScanStep::Continue;
+        }
+        value = std::string(k.value);
+        return ProfileFile::ScanStep::Stop;
+    };
+    if constexpr (std::is_same_v<Source, std::string>) {
+        ProfileFile::Scan(source, visit);
+    } else {
+        ProfileFile::ScanBytes(source, visit);
+    }
+    return value;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProfileReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileReadTest, ReadsAsTheWindowsReaderDoes) {
+    const ReadCase& c = GetParam();
+    const auto value = Get(std::string_view(c.text), c.section, c.key);
+    ASSERT_EQ(value.has_value(), c.expected.has_value());
+    if (value) {
+        EXPECT_EQ(*value, *c.expected);
+    }
+}
+
+// The file read in pieces must find what a read of the whole bytes finds,
+// wherever the pieces split a line, a CRLF or the byte-order mark.
+TEST_P(ProfileReadTest, ScanFindsTheSameKeysWhateverThePieces) {
+    const ReadCase& c = GetParam();
+    test::TempDir dir;
+    const std::string path = dir / "p.INI";
+    test::WriteBytes(path, c.text);
+    using Found = std::tuple<std::string, std::string, std::string>; // section, name, value
+    const auto collect = [](std::vector<Found>& found) {
+        return [&found](std::string_view section, const ProfileFile::Key& key) {
+            found.emplace_back(section, key.name, key.value);
+            return ProfileFile::ScanStep::Continue;
+        };
+    };
+    std::vector<Found> whole;
+    ProfileFile::ScanBytes(c.text, collect(whole), c.text.size() + 1);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                    ProfileFile::kScanChunkBytes}) {
+        std::vector<Found> scanned;
+        ProfileFile::Scan(path, collect(scanned), chunk);
+        std::optional<std::string> value;
+        for (const auto& [section, name, v] : scanned) {
+            if (!value && AsciiEqualIgnoringCase(section, c.section) &&
+                AsciiEqualIgnoringCase(name, c.key)) {
+                value = v;
+            }
+        }
+        EXPECT_EQ(scanned, whole) << "chunk " << chunk;
+        EXPECT_EQ(value, c.expected) << "chunk " << chunk;
+        std::vector<Found> inMemory;
+        ProfileFile::ScanBytes(c.text, collect(inMemory), chunk);
+        EXPECT_EQ(inMemory, whole) << "chunk " << chunk;
+    }
+}
+
+TEST(ProfileFileTest, ScanStopsWhenTold) {
+    test::TempDir dir;
+    const std::string path = dir / "p.INI";
+    test::WriteBytes(path, "[S]\na=1\nb=2\nc=3\n");
+    std::vector<std::string> seen;
+    ProfileFile::Scan(path, [&](std::string_view, const ProfileFile::Key& key) {
+        seen.emplace_back(key.name);
+        return key.name == "b" ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    ProfileFile::Scan(dir / "missing.INI", [&](std::string_view, const ProfileFile::Key&) {
+        ADD_FAILURE() << "a missing file has no keys";
+        return ProfileFile::ScanStep::Continue;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileReadTest,
+    testing::Values(ReadCase{"plain", "[S]\nk=v\n", "S", "k", "v"},
+                    ReadCase{"caseInsensitiveNames", "[iTeMcOuNt]\ncOuNt=3\n", "ItemCount", "COUNT",
+                             "3"},
+                    ReadCase{"trimmed", "  [ S ]  \n\t k \t=  v w \t\n", "S", "k", "v w"},
+                    ReadCase{"doubleQuotes", "[S]\nk=\" v \"\n", "S", "k", " v "},
+                    ReadCase{"singleQuotes", "[S]\nk='v'\n", "S", "k", "v"},
+                    ReadCase{"unmatchedQuotes", "[S]\nk=\"v'\n", "S", "k", "\"v'"},
+                    ReadCase{"loneQuote", "[S]\nk=\"\n", "S", "k", "\""},
+                    ReadCase{"emptyValue", "[S]\nk=\n", "S", "k", ""},
+                    ReadCase{"missingKey", "[S]\nother=1\n", "S", "k", std::nullopt},
+                    ReadCase{"missingSection", "[T]\nk=1\n", "S", "k", std::nullopt},
+                    ReadCase{"emptyFile", "", "S", "k", std::nullopt},
+                    ReadCase{"firstKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "1"},
+                    ReadCase{"firstSectionWins", "[S]\na=1\n[s]\nk=2\n", "S", "k", std::nullopt},
+                    ReadCase{"keyBeforeAnySection", "k=1\n[S]\n", "S", "k", std::nullopt},
+                    ReadCase{"commentIsNoKey", "[S]\n;k=1\n", "S", "k", std::nullopt},
+                    ReadCase{"lineWithoutEqualsIsNoKey", "[S]\nk\n", "S", "k", std::nullopt},
+                    ReadCase{"valueHoldsEquals", "[S]\nk=a=b\n", "S", "k", "a=b"},
+                    ReadCase{"crlf", "[S]\r\nk=v\r\n", "S", "k", "v"},
+                    ReadCase{"crOnly", "[S]\rk=v\r", "S", "k", "v"},
+                    ReadCase{"mixedEndings", "[S]\r\na=1\rk=v\n", "S", "k", "v"},
+                    ReadCase{"noFinalEnding", "[S]\nk=v", "S", "k", "v"},
+                    ReadCase{"byteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
+                    ReadCase{"sectionWithoutBracket", "[S\nk=v\n", "S", "k", "v"},
+                    ReadCase{"nulEndsValue", std::string("[S]\nk=a \0b\n", 10), "S", "k", "a"},
+                    ReadCase{"valueCutTo1023", "[S]\nk=" + std::string(2000, 'x') + "\n", "S", "k",
+                             std::string(1023, 'x')}),
+    test::CaseName{});
+
+struct ApplyCase {
+    const char* name;
+    std::string original;
+    std::vector<Change> changes;
+    std::string expected;
+
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProfileApplyTest : public testing::TestWithParam<ApplyCase> {};
+
+TEST_P(ProfileApplyTest, ChangesOnlyWhatItMust) {
+    const ApplyCase& c = GetParam();
+    EXPECT_EQ(ProfileFile::Apply(c.original, c.changes), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileApplyTest,
+    testing::Values(
+        ApplyCase{"newFile",
+                  "",
+                  {{"A", "k", "1"}, {"B", "x", "2"}, {"A", "j", "3"}},
+                  "[A]\nk=1\nj=3\n[B]\nx=2\n"},
+        ApplyCase{"replaceInPlaceKeepingSpelling",
+                  "; head\r\n[a]\r\n  KEY = old \r\nz=1\r\n",
+                  {{"A", "key", "new"}},
+                  "; head\r\n[a]\r\nKEY=new\r\nz=1\r\n"},
+        ApplyCase{"addAfterLastNonBlankLineOfSection",
+                  "[A]\nk=1\n; note\n\n\n[B]\nx=1\n",
+                  {{"A", "n", "2"}},
+                  "[A]\nk=1\n; note\nn=2\n\n\n[B]\nx=1\n"},
+        ApplyCase{"addSectionWithoutBlankLine",
+                  "[A]\nk=1\n\n",
+                  {{"B", "n", "2"}},
+                  "[A]\nk=1\n\n[B]\nn=2\n"},
+        ApplyCase{"lastLineWithoutEndingGetsOne", "[A]\nk=1", {{"A", "n", "2"}}, "[A]\nk=1\nn=2\n"},
+        ApplyCase{"lastLineWithoutEndingBeforeNewSection",
+                  "[A]\nk=1",
+                  {{"B", "n", "2"}},
+                  "[A]\nk=1\n[B]\nn=2\n"},
+        ApplyCase{"replacedLastLineKeepsNoEnding", "[A]\nk=1", {{"A", "k", "2"}}, "[A]\nk=2"},
+        ApplyCase{"usesTheFilesLineEnding",
+                  "[A]\r\nk=1\r\n",
+                  {{"A", "n", "2"}, {"C", "c", "3"}},
+                  "[A]\r\nk=1\r\nn=2\r\n[C]\r\nc=3\r\n"},
+        ApplyCase{"crOnlyFile", "[A]\rk=1\r", {{"A", "n", "2"}}, "[A]\rk=1\rn=2\r"},
+        ApplyCase{
+            "sameKeyTwiceInOneWrite", "[A]\n", {{"A", "n", "1"}, {"a", "N", "2"}}, "[A]\nn=2\n"},
+        ApplyCase{"onlyFirstSectionIsWritten",
+                  "[A]\nk=1\n[A]\nk=2\n",
+                  {{"A", "k", "3"}},
+                  "[A]\nk=3\n[A]\nk=2\n"},
+        ApplyCase{"byteOrderMarkKept",
+                  "\xEF\xBB\xBF[A]\nk=1\n",
+                  {{"A", "k", "2"}},
+                  "\xEF\xBB\xBF[A]\nk=2\n"},
+        ApplyCase{"byteOrderMarkOnKeyLine",
+                  "\xEF\xBB\xBFk=1\n[A]\n",
+                  {{"A", "k", "2"}},
+                  "\xEF\xBB\xBFk=1\n[A]\nk=2\n"}),
+    test::CaseName{});
+
+TEST(ProfileFileTest, WriteThenReadGivesBackAndKeepsForeignBytes) {
+    test::TempDir dir;
+    const std::string path = dir / "a.INI";
+    const std::string original = "; keep me\r\n[Other]\r\nx = 1 \r\n[S]\r\nk=old\r\n";
+    test::WriteBytes(path, original);
+    const std::vector<Change> changes{{"S", "k", "new"}, {"S", "m", "2"}};
+    ASSERT_TRUE(ProfileFile::Write(path, changes));
+    EXPECT_EQ(test::ReadBytes(path), "; keep me\r\n[Other]\r\nx = 1 \r\n[S]\r\nk=new\r\nm=2\r\n");
+    EXPECT_EQ(Get(path, "s", "K"), "new");
+    EXPECT_EQ(Get(path, "other", "x"), "1");
+}
+
+TEST(ProfileFileTest, ReadOfMissingFileOrFolderIsEmpty) {
+    test::TempDir dir;
+    EXPECT_FALSE(Get(dir / "missing.INI", "S", "k"));
+    EXPECT_FALSE(Get(dir.path().string(), "S", "k"));
+}
+
+TEST(ProfileFileTest, RefusedWriteLeavesTheOldBytes) {
+    test::TempDir dir;
+    const std::string path = dir / "ro.INI";
+    test::WriteBytes(path, "[S]\nk=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::vector<Change> changes{{"S", "k", "2"}};
+    EXPECT_FALSE(ProfileFile::Write(path, changes));
+    EXPECT_EQ(test::ReadBytes(path), "[S]\nk=1\n");
+}
+
+} // namespace
+} // namespace zolt

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "launchlist/trust/PathTrust.hpp"
+#include "platform/PathFacts.hpp"
+#include "support/Asker.hpp"
+#include "support/TempDir.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zolt::test {
+
+enum class ItemKind { File, Folder, Link };
+
+// One file, folder or link of a real tree, its owner relative to the asker.
+struct RealItem {
+    // target is what a link holds; one starting with "/" is taken from the
+    // tree's own root. The group is the owner's unless given.
+    RealItem(std::string path, ItemKind kind = ItemKind::File, mode_t mode = 0755,
+             Who owner = Who::Me, std::string target = {}, std::optional<Who> group = std::nullopt)
+        : path(std::move(path)), kind(kind), mode(mode), owner(owner), target(std::move(target)),
+          group(group) {}
+    std::string path;
+    ItemKind kind;
+    mode_t mode;
+    Who owner;
+    std::string target;
+    std::optional<Who> group;
+};
+
+// A temporary tree owned as the asker sees it (building it needs root).
+class RealTree {
+public:
+    explicit RealTree(Asker asker) : asker_(asker) {}
+
+    [[nodiscard]] const TempDir& Dir() const { return dir_; }
+    [[nodiscard]] uid_t Uid(Who who) const { return test::Uid(who, asker_); }
+
+    // Whether the asker can reach the tree at all, by a way the asker may
+    // trust; skip the test when not. A system whose "/" is closed to other
+    // users (a chroot unpacked into a private folder) keeps nobody out of
+    // every temporary folder; one whose "/" or temporary folder others may
+    // write leaves nothing below it to trust.
+    [[nodiscard]] bool Reachable() const {
+        return ::chmod(dir_.path().c_str(), 0755) == 0 && CanReach(asker_, dir_.path().string()) &&
+               PathTrust(Uid(Who::Me)).IntoFolder(PathFacts::Read(dir_.path().string()));
+    }
+
+    // Makes the items in order; a folder or file already there takes the
+    // owner and mode given. Files hold a small script.
+    void Build(const std::vector<RealItem>& tree) const {
+        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+        for (const RealItem& item : tree) {
+            const std::string path = dir_ / item.path;
+            Parents(item.path);
+            const uid_t owner = Uid(item.owner);
+            const gid_t group = Uid(item.group.value_or(item.owner));
+            switch (item.kind) {
+            case ItemKind::File:
+                WriteBytes(path, "#!/bin/sh\nexit 0\n");
+                break;
+            case ItemKind::Folder:
+                ASSERT_TRUE(std::filesystem::is_directory(path) || ::mkdir(path.c_str(), 0) == 0);
+                break;
+            case ItemKind::Link:
+                std::filesystem::create_symlink(
+                    item.target.starts_with('/') ? dir_.path().string() + item.target : item.target,
+                    path);
+                ASSERT_EQ(::lchown(path.c_str(), owner, group), 0);
+                continue;
+            }
+            ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+            ASSERT_EQ(::chmod(path.c_str(), item.mode), 0);
+        }
+    }
+
+private:
+    // Folders on the way are the asker's, mode 0755, whatever the umask.
+    void Parents(const std::string& relative) const {
+        std::string path = dir_.path().string();
+        std::size_t start = 0;
+        for (auto slash = relative.find('/'); slash != std::string::npos;
+             slash = relative.find('/', start)) {
+            path += '/';
+            path.append(relative, start, slash - start);
+            if (::mkdir(path.c_str(), 0755) == 0) {
+                ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+                ASSERT_EQ(::chown(path.c_str(), Uid(Who::Me), Uid(Who::Me)), 0);
+            }
+            start = slash + 1;
+        }
+    }
+
+    Asker asker_;
+    TempDir dir_;
+};
+
+} // namespace zolt::test
