@@ -25,9 +25,10 @@ constexpr int kSecondsShown = 10;
 // that is no terminal (a test's /dev/null or pipe) ends the wait when it
 // ends or delivers anything.
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "zolt-exec: %s\n(Press Enter to close, or wait %d seconds.)\n",
-                 message.c_str(), kSecondsShown);
-    std::fflush(stderr);
+    // Standard error is the only place to tell; a failed write has no other.
+    (void)std::fprintf(stderr, "zolt-exec: %s\n(Press Enter to close, or wait %d seconds.)\n",
+                       message.c_str(), kSecondsShown);
+    (void)std::fflush(stderr);
     pollfd input{STDIN_FILENO, POLLIN, 0};
     while (::poll(&input, 1, kSecondsShown * 1000) < 0 && errno == EINTR) {
     }
@@ -37,8 +38,9 @@ int Fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Only for strerror's language: the words themselves are locale-free.
-    std::setlocale(LC_ALL, "");
+    // Only for strerror's language: the words themselves are locale-free. The
+    // helper has one thread; an unknown locale leaves the messages in English.
+    (void)std::setlocale(LC_ALL, ""); // NOLINT(concurrency-mt-unsafe)
     if (argc < 3) {
         return Fail("starts a program for Zolt inside a terminal, and is not meant to be run by "
                     "hand");
@@ -59,5 +61,6 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     ::execv(words.front().c_str(), args.data());
     const int error = errno;
-    return Fail("cannot start \"" + words.front() + "\": " + std::strerror(error));
+    return Fail("cannot start \"" + words.front() +
+                "\": " + std::strerror(error)); // NOLINT(concurrency-mt-unsafe): one thread
 }

@@ -29,7 +29,8 @@ namespace {
 
 // One line on standard error, and the status of a program that could not run.
 int Fail(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    // Standard error is the only place to tell; a failed write has no other.
+    (void)std::fprintf(stderr, "%s\n", line.c_str());
     return 1;
 }
 

@@ -41,15 +41,15 @@ extern "C" __attribute__((visibility("default"))) int
 zolt_ui_main(const zolt::UiStart* start) noexcept {
     if (start == nullptr || start->version != zolt::UiStart::kVersion ||
         start->outcome == nullptr || start->settings == nullptr || start->rules == nullptr) {
-        std::fputs("zolt: its window module belongs to another build\n", stderr);
+        (void)std::fputs("zolt: its window module belongs to another build\n", stderr);
         return 1;
     }
     try {
         return RunWindows(*start);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zolt: %s\n", e.what());
+        (void)std::fprintf(stderr, "zolt: %s\n", e.what());
     } catch (...) {
-        std::fputs("zolt: the windows failed\n", stderr);
+        (void)std::fputs("zolt: the windows failed\n", stderr);
     }
     return 1;
 }

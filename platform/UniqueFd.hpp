@@ -1,6 +1,5 @@
 #pragma once
 
-#include <unistd.h>
 #include <utility>
 
 namespace zolt {
@@ -9,11 +8,7 @@ namespace zolt {
 class UniqueFd {
 public:
     explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
+    ~UniqueFd();
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -26,7 +21,7 @@ public:
     [[nodiscard]] bool ok() const { return fd_ >= 0; }
     // Closes now and reports whether the close itself succeeded (delayed
     // write errors surface here).
-    [[nodiscard]] bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+    [[nodiscard]] bool Close();
 
 private:
     int fd_;

@@ -33,8 +33,10 @@ for preset in debug asan; do
     ctest --preset "$preset" -j2
 done
 
-echo "=== clang-tidy (platform/, launchlist/)"
-clang-tidy -p build/debug --quiet platform/*.cpp launchlist/*.cpp
+echo "=== clang-tidy (platform/, launchlist/, ui/, app/)"
+# One file per run, two at a time: a run costs seconds, mostly in the headers.
+find platform launchlist ui app -name '*.cpp' -print0 | sort -z |
+    xargs -0 -P2 -n1 clang-tidy -p build/debug --quiet
 
 echo "=== valgrind (core tests)"
 # The crash test and the largest inputs run under the sanitizers above; under

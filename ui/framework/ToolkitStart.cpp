@@ -19,8 +19,9 @@ void ExitOnFatal(QtMsgType type, const QMessageLogContext& context, const QStrin
         return;
     }
     const QString firstLine = message.left(message.indexOf(QLatin1Char('\n')));
-    std::fprintf(stderr, "zolt: %s\n", firstLine.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // Standard error is the only place to tell; the program ends either way.
+    (void)std::fprintf(stderr, "zolt: %s\n", firstLine.toLocal8Bit().constData());
+    (void)std::fflush(stderr);
     std::_Exit(1);
 }
 
