@@ -11,7 +11,12 @@ ListEditor::ListEditor(SettingsFile settings, const EntryCollator& collator, Tex
     : settings_(std::move(settings)), rules_(std::move(rules)), list_(collator) {
     // Past the last key present every entry repeats it, so the runs hold every
     // entry the list could keep, in the order they are first read.
-    std::vector<SettingsFile::Run> runs = settings_.ReadRuns(settings_.ReadCount());
+    std::vector<SettingsFile::Run> runs;
+    try {
+        runs = settings_.ReadRuns(settings_.ReadCount());
+    } catch (const Error& e) {
+        refusal_ = e.what();
+    }
     std::vector<std::string> entries;
     entries.reserve(runs.size());
     for (SettingsFile::Run& run : runs) {
@@ -110,6 +115,9 @@ void ListEditor::Remove(std::vector<std::size_t> ascendingRows) {
 }
 
 void ListEditor::OK() {
+    if (refusal_) {
+        throw Error(*refusal_);
+    }
     settings_.WriteIni(list_.Entries());
     closed_ = true;
 }

@@ -54,8 +54,10 @@ public:
     // the entry before, each cut to 255 bytes; a huge count costs only the
     // keys present), keeps them sorted by collator
     // with the first of equal entries, then ListMake in file-name mode.
-    // Reading never fails. collator must outlive the editor. File-name rows
-    // use rules to find the last separator.
+    // Loading never throws: a count that is no number (ReadCount's error)
+    // loads nothing, and OK then refuses with that error, as for an untrusted
+    // list. collator must outlive the editor. File-name rows use rules to find
+    // the last separator.
     ListEditor(SettingsFile settings, const EntryCollator& collator, TextRules rules);
 
     // --- state ---
@@ -100,7 +102,9 @@ public:
     // closed. A refused write throws zolt::Error ("<path> に書き込めません")
     // and leaves the editor exactly as it was, still open. A list others could
     // have written (an untrusted settings file) loads as empty and is never
-    // written: OK throws UntrustedListMessage the same way.
+    // written: OK throws UntrustedListMessage the same way; so does a list
+    // whose count is no number, with MalformedCountMessage (written, its
+    // Count would lose every entry the load could not show).
     void OK();
     // Marks the editor closed without writing anything.
     void Cancel();
@@ -110,6 +114,8 @@ private:
     void Remove(std::vector<std::size_t> ascendingRows);
 
     SettingsFile settings_;
+    // Why the file was not loaded and must not be written, if it was not.
+    std::optional<std::string> refusal_;
     TextRules rules_;
     FileList list_;
     DisplayMode mode_ = DisplayMode::FileName;

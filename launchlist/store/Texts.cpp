@@ -21,6 +21,12 @@ std::string UntrustedListMessage(const std::string& path, const TextRules& text)
     return path + HostFromUtf8(texts::kUntrustedListSuffix, text);
 }
 
+std::string MalformedCountMessage(const std::string& path, const std::string& value,
+                                  const TextRules& text) {
+    return path + HostFromUtf8(texts::kMalformedCountInfix, text) + value +
+           HostFromUtf8(texts::kMalformedCountSuffix, text);
+}
+
 std::string NotStorableMessage(const std::string& entry, const TextRules& text) {
     return entry + HostFromUtf8(texts::kNotStorableSuffix, text);
 }

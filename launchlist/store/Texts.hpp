@@ -24,6 +24,9 @@ inline constexpr std::string_view kWriteRefusedSuffix = " に書き込めませ�
 // A settings file that others could have written, which is therefore not used.
 inline constexpr std::string_view kUntrustedListSuffix =
     " は他のユーザーが書き換えられるため使えません";
+// A count that is no number: "<path> の Count の値「<value>」は数値ではありません".
+inline constexpr std::string_view kMalformedCountInfix = " の Count の値「";
+inline constexpr std::string_view kMalformedCountSuffix = "」は数値ではありません";
 // An entry the settings file cannot hold.
 inline constexpr std::string_view kNotStorableSuffix =
     " は登録できません。改行か前後の空白を含むパスは保存できません";
@@ -37,6 +40,8 @@ inline constexpr std::string_view kAlreadyRegistered = "そのファイルはす
 [[nodiscard]] std::string IndexOutOfRangeMessage(std::int32_t index, const TextRules& text);
 [[nodiscard]] std::string WriteRefusedMessage(const std::string& path, const TextRules& text);
 [[nodiscard]] std::string UntrustedListMessage(const std::string& path, const TextRules& text);
+[[nodiscard]] std::string MalformedCountMessage(const std::string& path, const std::string& value,
+                                                const TextRules& text);
 [[nodiscard]] std::string NotStorableMessage(const std::string& entry, const TextRules& text);
 [[nodiscard]] std::string AlreadyRegisteredMessage(const TextRules& text);
 

@@ -368,6 +368,23 @@ TEST_F(ListEditorTest, UntrustedListShowsNothingAndOkRefusesToWriteIt) {
     EXPECT_EQ(test::ReadBytes(path), original);
 }
 
+// A count that is no number: the dialog shows nothing of the list and never
+// writes it, since a Count of its rows would lose the entries it could not
+// read. OK says why, as the start does; Cancel closes.
+TEST_F(ListEditorTest, ListWithACountThatIsNoNumberShowsNothingAndOkRefusesToWriteIt) {
+    const std::string original = "[ItemCount]\r\nCount=5 ; five\r\n[Item]\r\nFile0=C:\\A.EXE\r\n";
+    test::WriteBytes(path, original);
+    ListEditor e(SettingsFile(path, rules), collator, rules);
+    EXPECT_TRUE(e.Rows().empty());
+    (void)e.Add("C:\\F\\F.EXE");
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { e.OK(); })),
+              path + " の Count の値「5 ; five」は数値ではありません");
+    EXPECT_FALSE(e.Closed());
+    e.Cancel();
+    EXPECT_TRUE(e.Closed());
+    EXPECT_EQ(test::ReadBytes(path), original);
+}
+
 TEST_F(ListEditorTest, CancelWritesNothing) {
     ListEditor& e = Load(kFive);
     (void)e.Add("C:\\F\\F.EXE");

@@ -254,6 +254,40 @@ TEST_F(StartupTest, UntrustedListIsNeitherReadNorStoredNorStarted) {
     EXPECT_EQ(clock.reads, 0);
 }
 
+// A count that is no number stops the start before anything is searched,
+// written or started; no value at all, or 0, is a first run.
+TEST_F(StartupTest, ACountThatIsNoNumberIsAnErrorAndOnlyNoValueIsAFirstRun) {
+    tree.Add("C:\\APPS\\EDIT.EXE");
+    const struct {
+        std::string countLine;
+        std::string error; // empty: a first run
+    } cases[]{
+        {"Count=2 ; my two games", path + " の Count の値「2 ; my two games」は数値ではありません"},
+        {"Count=two", path + " の Count の値「two」は数値ではありません"},
+        {"Count=", ""},
+        {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.countLine);
+        const std::string text = "[ItemCount]\n" + c.countLine + "\n[Item]\nFile0=C:\\A.EXE\n";
+        Settings(text);
+        const int opened = tree.Opened();
+        launcher.started.clear();
+        Startup startup = MakeStartup();
+        const std::string error = test::ErrorMessage([&] { (void)startup.Create(); });
+        startup.Show();
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "(no error)");
+            EXPECT_GT(tree.Opened(), opened);
+            EXPECT_THAT(launcher.started, ElementsAre("C:\\APPS\\EDIT.EXE"));
+        } else {
+            EXPECT_EQ(Shown(error), c.error);
+            EXPECT_EQ(tree.Opened(), opened);
+            EXPECT_THAT(launcher.started, IsEmpty());
+            EXPECT_EQ(test::ReadBytes(path), text);
+        }
+    }
+}
+
 TEST_F(StartupTest, LongDiscoveredEntryNamesFromAllBytesAndStartsTheFirst255) {
     const std::string name = std::string(100, 'N') + ".EXE";
     const std::string folder = "C:\\" + std::string(120, 'F') + "\\" + std::string(70, 'S') + "\\";
