@@ -41,7 +41,9 @@ public:
     // written; then nothing is drawn and CommandLine stays empty.
     [[nodiscard]] std::string Create();
 
-    // The show step: starts CommandLine; nothing when it is empty.
+    // The show step: starts CommandLine, once the creation step drew an
+    // entry (nothing after it failed). Throws Error(StartFailedMessage) naming
+    // CommandLine and why, when it could not be started.
     void Show();
 
     // Size of this start's FileList: the count read, or what discovery found
@@ -59,6 +61,7 @@ private:
     std::int32_t chosenIndex_ = 0;
     std::string chosenEntry_;
     std::array<char, 256> commandLine_{};
+    bool drawn_ = false;
 };
 
 } // namespace zolt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Launcher.hpp"
 #include "platform/TextRules.hpp"
 
 #include <cstdint>
@@ -30,6 +31,13 @@ inline constexpr std::string_view kMalformedCountSuffix = "」は数値ではあ
 // An entry the settings file cannot hold.
 inline constexpr std::string_view kNotStorableSuffix =
     " は登録できません。改行か前後の空白を含むパスは保存できません";
+// A drawn entry that did not start: "<entry> を起動できません (<why>)", why
+// being one of these or the system's own text for a refused start.
+inline constexpr std::string_view kStartFailedInfix = " を起動できません (";
+inline constexpr std::string_view kStartFailedSuffix = ")";
+inline constexpr std::string_view kNoSuchFile = "ファイルがありません";
+inline constexpr std::string_view kNotOnPath = "PATH にありません";
+inline constexpr std::string_view kNotExecutable = "実行できるファイルではありません";
 // The information box after adding a path that is listed already.
 inline constexpr std::string_view kAlreadyRegistered = "そのファイルはすでに登録されています。";
 
@@ -42,6 +50,10 @@ inline constexpr std::string_view kAlreadyRegistered = "そのファイルはす
 [[nodiscard]] std::string UntrustedListMessage(const std::string& path, const TextRules& text);
 [[nodiscard]] std::string MalformedCountMessage(const std::string& path, const std::string& value,
                                                 const TextRules& text);
+// systemText (ASCII, the system's text for the errno) is the reason of a
+// Refused start; the other failures have their own.
+[[nodiscard]] std::string StartFailedMessage(const std::string& entry, StartFailure failure,
+                                             const std::string& systemText, const TextRules& text);
 [[nodiscard]] std::string NotStorableMessage(const std::string& entry, const TextRules& text);
 [[nodiscard]] std::string AlreadyRegisteredMessage(const TextRules& text);
 

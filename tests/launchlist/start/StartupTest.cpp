@@ -9,6 +9,7 @@
 #include "support/TempDir.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -286,6 +287,39 @@ TEST_F(StartupTest, ACountThatIsNoNumberIsAnErrorAndOnlyNoValueIsAFirstRun) {
             EXPECT_EQ(test::ReadBytes(path), text);
         }
     }
+}
+
+// The launcher's answer reaches the user: the message names the command and
+// why it did not start.
+TEST_F(StartupTest, AStartThatFailsSaysWhichEntryAndWhy) {
+    Settings("[ItemCount]\n"
+             "Count=1\n[Item]\nFile0=C:\\GAMES\\SOL.EXE\n");
+    const struct {
+        StartResult result;
+        std::string reason;
+    } cases[]{{{StartFailure::NoSuchFile, 0}, "ファイルがありません"},
+              {{StartFailure::NotOnPath, 0}, "PATH にありません"},
+              {{StartFailure::NotExecutable, 0}, "実行できるファイルではありません"},
+              {{StartFailure::Refused, ENOEXEC}, "Exec format error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        launcher.result = c.result;
+        Startup startup = MakeStartup();
+        (void)startup.Create();
+        EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.Show(); })),
+                  "C:\\GAMES\\SOL.EXE を起動できません (" + c.reason + ")");
+    }
+}
+
+// An empty entry names no file: tried, and reported, like any other.
+TEST_F(StartupTest, AnEmptyDrawnEntryIsTriedToo) {
+    Settings("[ItemCount]\nCount=1\n[Item]\nFile0=\n");
+    launcher.result = {StartFailure::NoSuchFile, 0};
+    Startup startup = MakeStartup();
+    (void)startup.Create();
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.Show(); })),
+              " を起動できません (ファイルがありません)");
+    EXPECT_THAT(launcher.started, ElementsAre(""));
 }
 
 TEST_F(StartupTest, LongDiscoveredEntryNamesFromAllBytesAndStartsTheFirst255) {
