@@ -20,6 +20,10 @@
 # CASE "dialog": a click on the bare panel opens the properties dialog, its
 # frame centred and above the main window, which stays past its timer; OK
 # writes the sorted, de-duplicated list and ends the program.
+# CASE "delete": in the dialog, Delete removes exactly the selected rows
+# wherever the focus rests: by Alt+D with none selected nothing, by the button
+# and by the list's pop-up menu with the focus on an unselected row only the
+# selected one; OK stores what is left.
 # CASE "label": a click on the message line does nothing; the timer ends it.
 # CASE "files": the add button opens the file dialog, which speaks the session's
 # language; adding a listed program again shows the information box; cancel
@@ -138,6 +142,11 @@ if [ "$case_name" = dialog ]; then
     printf '[ItemCount]\nCount=5\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\nFile3=%s\nFile4=%s\n' \
         "$app/zeta.sh" "$app/alpha.sh" "$app/ALPHA.sh" "$app/marker.sh" "$app/zeta.sh" \
         >"$app/zolt.INI"
+fi
+if [ "$case_name" = delete ]; then
+    for name in a b c; do cp "$app/marker.sh" "$app/$name.sh"; done
+    printf '[ItemCount]\nCount=3\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\n' \
+        "$app/a.sh" "$app/b.sh" "$app/c.sh" >"$app/zolt.INI"
 fi
 if [ "$case_name" = longpath ]; then
     # An entry keeps 255 bytes: the marker sits at a short path.
@@ -372,6 +381,49 @@ dialog)
     [ "$(cat "$app/zolt.INI")" = "$expected" ] ||
         fail "after OK the settings file reads: $(cat "$app/zolt.INI")"
     echo "dialog '$properties_caption' centred, opened on a panel click, kept the window past its timer; OK wrote the sorted list and ended the program"
+    ;;
+delete)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    dialog=$(open_properties "$wid")
+    # Rows of 12 pixels from the list's top at 16, inside its frame.
+    click_row() { # row [modifier]
+        local y=$((24 + 12 * $1))
+        if [ $# -gt 1 ]; then
+            xdotool keydown "$2" mousemove --window "$dialog" 60 "$y" click 1 keyup "$2"
+        else
+            xdotool mousemove --window "$dialog" 60 "$y" click 1
+        fi
+        # Apart by more than a double click's time, so each click counts alone.
+        sleep 0.6
+    }
+    # Row 0 clicked, then unselected by Ctrl-click: the focus stays on it.
+    click_row 0
+    click_row 0 ctrl
+    shoot "$dialog" dialog_none_selected
+    xdotool key --clearmodifiers alt+d
+    sleep 0.3
+    # Row 0 selected; row 2 selected and unselected again keeps the focus.
+    click_row 0
+    click_row 2 ctrl
+    click_row 2 ctrl
+    shoot "$dialog" dialog_focus_unselected
+    xdotool mousemove --window "$dialog" 294 59 click 1
+    sleep 0.3
+    # The same on the two rows left, through the pop-up menu's 削除(&D).
+    click_row 0
+    click_row 1 ctrl
+    click_row 1 ctrl
+    xdotool mousemove --window "$dialog" 60 24 click 3
+    sleep 0.5
+    xdotool key d
+    sleep 0.3
+    xdotool mousemove --window "$dialog" 238 276 click 1
+    wait_for_exit 8
+    expected=$(printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s' \
+        "$app/c.sh" "$app/b.sh" "$app/c.sh")
+    [ "$(cat "$app/zolt.INI")" = "$expected" ] ||
+        fail "after the deletes and OK the settings file reads: $(cat "$app/zolt.INI")"
+    echo "Delete removed only the selected rows: none by Alt+D, a.sh by the button, b.sh by the menu"
     ;;
 label)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"

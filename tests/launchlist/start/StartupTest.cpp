@@ -9,6 +9,7 @@
 #include "support/TempDir.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -252,6 +253,73 @@ TEST_F(StartupTest, UntrustedListIsNeitherReadNorStoredNorStarted) {
     EXPECT_THAT(launcher.started, IsEmpty());
     EXPECT_EQ(tree.Opened(), 0);
     EXPECT_EQ(clock.reads, 0);
+}
+
+// A count that is no number stops the start before anything is searched,
+// written or started; no value at all, or 0, is a first run.
+TEST_F(StartupTest, ACountThatIsNoNumberIsAnErrorAndOnlyNoValueIsAFirstRun) {
+    tree.Add("C:\\APPS\\EDIT.EXE");
+    const struct {
+        std::string countLine;
+        std::string error; // empty: a first run
+    } cases[]{
+        {"Count=2 ; my two games", path + " の Count の値「2 ; my two games」は数値ではありません"},
+        {"Count=two", path + " の Count の値「two」は数値ではありません"},
+        {"Count=", ""},
+        {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.countLine);
+        const std::string text = "[ItemCount]\n" + c.countLine + "\n[Item]\nFile0=C:\\A.EXE\n";
+        Settings(text);
+        const int opened = tree.Opened();
+        launcher.started.clear();
+        Startup startup = MakeStartup();
+        const std::string error = test::ErrorMessage([&] { (void)startup.Create(); });
+        startup.Show();
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "(no error)");
+            EXPECT_GT(tree.Opened(), opened);
+            EXPECT_THAT(launcher.started, ElementsAre("C:\\APPS\\EDIT.EXE"));
+        } else {
+            EXPECT_EQ(Shown(error), c.error);
+            EXPECT_EQ(tree.Opened(), opened);
+            EXPECT_THAT(launcher.started, IsEmpty());
+            EXPECT_EQ(test::ReadBytes(path), text);
+        }
+    }
+}
+
+// The launcher's answer reaches the user: the message names the command and
+// why it did not start.
+TEST_F(StartupTest, AStartThatFailsSaysWhichEntryAndWhy) {
+    Settings("[ItemCount]\n"
+             "Count=1\n[Item]\nFile0=C:\\GAMES\\SOL.EXE\n");
+    const struct {
+        StartResult result;
+        std::string reason;
+    } cases[]{{{StartFailure::NoSuchFile, 0}, "ファイルがありません"},
+              {{StartFailure::NotOnPath, 0}, "PATH にありません"},
+              {{StartFailure::NotExecutable, 0}, "実行できるファイルではありません"},
+              {{StartFailure::Refused, ENOEXEC}, "Exec format error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        launcher.result = c.result;
+        Startup startup = MakeStartup();
+        (void)startup.Create();
+        EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.Show(); })),
+                  "C:\\GAMES\\SOL.EXE を起動できません (" + c.reason + ")");
+    }
+}
+
+// An empty entry names no file: tried, and reported, like any other.
+TEST_F(StartupTest, AnEmptyDrawnEntryIsTriedToo) {
+    Settings("[ItemCount]\nCount=1\n[Item]\nFile0=\n");
+    launcher.result = {StartFailure::NoSuchFile, 0};
+    Startup startup = MakeStartup();
+    (void)startup.Create();
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.Show(); })),
+              " を起動できません (ファイルがありません)");
+    EXPECT_THAT(launcher.started, ElementsAre(""));
 }
 
 TEST_F(StartupTest, LongDiscoveredEntryNamesFromAllBytesAndStartsTheFirst255) {
