@@ -108,8 +108,10 @@ watch_run() {
         strace -f -qq -e trace=%file,%process,%network -o "$log" \
         "$app/zolt" "$@" >/dev/null 2>&1 || true
     grep -q 'execve(' "$log" || fail "strace saw nothing of zolt $*"
-    # Its own file, executed: a sanitizer runtime may execute it once more.
-    unexpected=$(grep -F "$fixture" "$log" | grep -vE "execve\(\"$app/zolt\"" || true)
+    # Its own file, executed: a sanitizer runtime may execute it once more,
+    # and reads where it is (the folder names itself in the answer only).
+    unexpected=$(grep -F "$fixture" "$log" |
+        grep -vE "execve\(\"$app/zolt\"|readlink\(\"/proc/self/exe\"" || true)
     [ -z "$unexpected" ] || fail "zolt $* touched the test's folder:
 $unexpected"
     unexpected=$(grep -E '(clone3?|v?fork|socket|connect)\(' "$log" || true)
