@@ -9,6 +9,9 @@ packages=(
     fonts-ipafont-gothic qt6-translations-l10n locales
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev libx11-dev xterm time
     openbox weston xwayland
+    # What the options touch, seen from outside; the desktop entry's action
+    # launched as a desktop does.
+    strace python3-gi
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file lintian man-db
     # The terminal table: every terminal of Debian 12 that registers itself as

@@ -30,8 +30,13 @@
 # leaves the settings file as it was.
 # CASE "stacking": the started program maps a window over the main window after
 # it shows; the main window stays above it until it closes.
-# CASE "arguments": "-platform offscreen" on the command line does not reach the
-# toolkit: the window still shows on X.
+# CASE "edit": "zolt --edit" beside a list: the properties dialog alone, its
+# frame centred, named as it is, active; past the time the message window
+# would have closed no other window has mapped and nothing has started. OK
+# writes the sorted, de-duplicated list and ends the program.
+# CASE "edit_untrusted": "zolt --edit" over a list others may write: the
+# dialog shows none of it; OK shows the error box (named TITLE) and writes
+# nothing; Cancel ends the program. Nothing is started.
 # CASE "longpath": the program sits at a path over 255 bytes; the list beside it
 # is used (its marker runs), and a list at that path cut to 255 bytes is not.
 #
@@ -129,12 +134,12 @@ chmod +x "$app/marker.sh"
 count=1
 [ "$case_name" = error ] && count=-1
 printf '[ItemCount]\nCount=%s\n[Item]\nFile0=%s\n' "$count" "$app/marker.sh" >"$app/zolt.INI"
-if [ "$case_name" = untrusted ]; then
+if [ "$case_name" = untrusted ] || [ "$case_name" = edit_untrusted ]; then
     # Any user could have put another program in it.
     chmod 0666 "$app/zolt.INI"
     cp "$app/zolt.INI" "$work/list.before"
 fi
-if [ "$case_name" = dialog ]; then
+if [ "$case_name" = dialog ] || [ "$case_name" = edit ]; then
     # Out of order, with an exact twin and a case twin; every entry is harmless
     # (ALPHA.sh does not exist, so drawing it starts nothing).
     cp "$app/marker.sh" "$app/alpha.sh"
@@ -280,7 +285,23 @@ open_properties() { # main window; prints the dialog
 }
 
 arguments=()
-[ "$case_name" = arguments ] && arguments=(-platform offscreen)
+watch_out=""
+if [[ "$case_name" == edit* ]]; then
+    arguments=(--edit)
+    # Any message window that maps, however briefly. It runs to the end of
+    # the test: exec, so that its pid is the watcher's own.
+    coproc WATCH { exec "$map_watcher"; }
+    exec {watch_out}<&"${WATCH[0]}"
+    watch_pid=$WATCH_PID
+    read -r line <&"$watch_out"
+    [ "$line" = ready ] || fail "the map watcher did not start"
+fi
+# Fails if a message window mapped since the watcher started.
+check_no_message_window() {
+    if read -r -t 0.2 line <&"$watch_out"; then
+        fail "a message window mapped: $line"
+    fi
+}
 # The file dialog opens in the working folder: give it one with a program in it.
 mkdir -p "$work/pick"
 cp "$app/marker.sh" "$work/pick/victim.sh"
@@ -512,12 +533,52 @@ longpath)
     [ "$(cat "$app/zolt.INI")" = "$settings_before" ] || fail "the list beside the program changed"
     echo "program at a $((${#app} + 5))-byte path: its own list was used"
     ;;
-arguments)
-    wid=$(wait_for_window is_main_window) || fail "with -platform offscreen no window showed on X"
-    check_main_window "$wid"
+edit)
+    dialog=$(wait_for_window is_dialog) || fail "zolt --edit opened no properties dialog"
+    check_caption "$dialog" "$properties_caption" "properties dialog"
+    read -r x y w h < <(geometry_of "$dialog")
+    [ "$w $h" = "394 299" ] || fail "the dialog is ${w}x${h}, not 394x299"
+    check_centred_frame "$dialog" "properties dialog"
+    # Opened on purpose: it takes the keyboard.
+    for _ in $(seq 40); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] && break; sleep 0.05; done
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] || fail "the dialog is not the active window"
+    shoot "$dialog" edit_dialog
+    # Past the 2.5 s of a message window: the dialog stands alone.
+    sleep 3
+    kill -0 "$zolt_pid" 2>/dev/null || fail "the program ended while the dialog was open"
+    [ "$(visible_windows)" = "$dialog" ] || fail "windows besides the dialog: $(visible_windows | tr '\n' ' ')"
+    check_no_message_window
+    [ ! -e "$app/marker.ran" ] || fail "zolt --edit started a program"
+    # OK (Button3).
+    xdotool mousemove --window "$dialog" 238 276 click 1
     wait_for_exit 8
-    [ -f "$app/marker.ran" ] || fail "the marker did not run"
-    echo "-platform offscreen ignored: the window showed on X"
+    expected=$(printf '[ItemCount]\nCount=3\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\nFile3=%s\nFile4=%s' \
+        "$app/alpha.sh" "$app/marker.sh" "$app/zeta.sh" "$app/marker.sh" "$app/zeta.sh")
+    [ "$(cat "$app/zolt.INI")" = "$expected" ] ||
+        fail "after OK the settings file reads: $(cat "$app/zolt.INI")"
+    check_no_message_window
+    [ ! -e "$app/marker.ran" ] || fail "zolt --edit started a program"
+    echo "zolt --edit: the dialog alone, centred and active; nothing started; OK wrote the sorted list and ended the program"
+    ;;
+edit_untrusted)
+    dialog=$(wait_for_window is_dialog) || fail "zolt --edit opened no properties dialog"
+    shoot "$dialog" edit_untrusted_dialog
+    # OK (Button3): refused.
+    xdotool mousemove --window "$dialog" 238 276 click 1
+    box=$(wait_for_window is_error_box) || fail "OK over a list others may write showed no error box"
+    check_caption "$box" "$title" "error box"
+    shoot "$box" edit_untrusted_error_box
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers Return
+    for _ in $(seq 100); do visible_windows | grep -qx "$box" || break; sleep 0.05; done
+    visible_windows | grep -qx "$dialog" || fail "the dialog closed after the refused OK"
+    # Cancel (Button4).
+    xdotool mousemove --window "$dialog" 342 276 click 1
+    wait_for_exit 8
+    cmp -s "$work/list.before" "$app/zolt.INI" || fail "the list others may write was changed"
+    check_no_message_window
+    [ ! -e "$app/marker.ran" ] || fail "zolt --edit started a program"
+    echo "zolt --edit over a list others may write: OK refused with the error box, Cancel ended; the list stayed"
     ;;
 *) fail "unknown case $case_name" ;;
 esac
