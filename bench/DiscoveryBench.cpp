@@ -57,7 +57,7 @@ mode_t Level2Mode(int f) {
 
 // Built once, removed when the program ends.
 const test::TempDir& Tree() {
-    static const test::TempDir tree;
+    static const test::TempDir tree(ZOLT_BENCH_TREES);
     static const bool built = [] {
         for (int d = 0; d < kLevel1; ++d) {
             const std::string folder = tree / ("folder" + std::to_string(d));
