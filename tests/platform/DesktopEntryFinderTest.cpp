@@ -236,7 +236,9 @@ TEST(DesktopEntryFinderTest, AnExecIsNeverFoundInTheWorkingFolder) {
     for (const auto& key : found) {
         EXPECT_EQ(key, std::nullopt);
     }
-    EXPECT_EQ(finder.Find(t.program, (":" + (t.dir / "bin")).c_str()), TerminalKey::True);
+    std::string withEmptyEntry = t.dir / "bin";
+    withEmptyEntry.insert(withEmptyEntry.begin(), ':');
+    EXPECT_EQ(finder.Find(t.program, withEmptyEntry.c_str()), TerminalKey::True);
 }
 
 TEST(DesktopEntryFinderTest, AnEntryMayNameTheFileALinkLeadsTo) {
