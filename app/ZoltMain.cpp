@@ -94,14 +94,15 @@ int main(int argc, char** argv) {
     // was installed beside it (its windows, its helper) is found from here.
     const std::string programFolder = zolt::ProgramPath::RealFolderOf(programPath);
 
-    // Nothing may start, and nothing be written, for a window that cannot show.
-    const zolt::UiDisplay display =
-        zolt::UiDisplay::Choose(zolt::DisplayFacts::System(ZOLT_QT_PLUGINS, programFolder));
-    if (!display.Usable()) {
-        return Fail(display.problem);
-    }
+    // Nothing may start, and nothing be written, for windows that cannot
+    // load or show. The folder first: the display check reads in it too.
     const zolt::UiModule::Choice module =
         zolt::UiModule::Choose(programFolder, zolt::ModuleFacts::System());
+    if (module.kind == zolt::UiModule::Choice::Kind::OpenFolder) {
+        return Fail("zolt: will not run from " + module.path +
+                    ": users other than you and root may add files there, and its window "
+                    "toolkit would read them");
+    }
     if (module.kind == zolt::UiModule::Choice::Kind::Missing) {
         return Fail("zolt: cannot find its windows: no " + std::string(zolt::UiModule::kFileName) +
                     " beside the program or in ../" +
@@ -110,6 +111,11 @@ int main(int argc, char** argv) {
     if (module.kind == zolt::UiModule::Choice::Kind::Untrusted) {
         return Fail("zolt: will not load its windows from " + module.path +
                     ": users other than you and root could have changed it");
+    }
+    const zolt::UiDisplay display =
+        zolt::UiDisplay::Choose(zolt::DisplayFacts::System(ZOLT_QT_PLUGINS, programFolder));
+    if (!display.Usable()) {
+        return Fail(display.problem);
     }
 
     // The list a start would use: --edit shows it, and OK stores it there.

@@ -73,7 +73,9 @@ StartPlan::Command Resolve(std::string_view entry, const StartFacts& facts) {
     if (entry.empty()) {
         return Failed(StartFailure::NoSuchFile);
     }
-    if (facts.NamesFile(std::string(entry))) {
+    // A bare name is never a file of the working folder, which whoever
+    // chose it may have filled: it is looked up on PATH, as execvp does.
+    if (entry.find('/') != std::string_view::npos && facts.NamesFile(std::string(entry))) {
         command.file = entry;
         command.argv.emplace_back(entry);
         return command;

@@ -167,6 +167,20 @@ INSTANTIATE_TEST_SUITE_P(
                      f.currentFolder.clear();
                  },
                  {"bin/tool", {"bin/tool"}}},
+        // A bare name is looked up on PATH alone, as execvp does, even when a
+        // file of that name lies in the working folder (whoever chose it).
+        PlanCase{"bareNameIsNeverAFileOfTheWorkingFolder",
+                 "tool",
+                 [](TableFacts& f) {
+                     f.File("tool", kTool);
+                     f.onPath["tool"] = "/usr/bin/tool";
+                     f.programs["/usr/bin/tool"] = kViewer;
+                 },
+                 {"/usr/bin/tool", {"tool"}}},
+        PlanCase{"bareNameOnlyInTheWorkingFolder", "tool",
+                 [](TableFacts& f) { f.File("tool", kTool); }, Fails(StartFailure::NotOnPath)},
+        PlanCase{"bareNameWithBlankOnlyInTheWorkingFolder", "my tool",
+                 [](TableFacts& f) { f.File("my tool", kTool); }, Fails(StartFailure::NotOnPath)},
         PlanCase{"emptyEntry", "", [](TableFacts&) {}, Fails(StartFailure::NoSuchFile)},
         PlanCase{"onlyBlanks", "  \t ", [](TableFacts&) {}, Fails(StartFailure::NoSuchFile)},
         PlanCase{"emptyFirstWord", "\"\" tool", [](TableFacts&) {},

@@ -322,19 +322,19 @@ TEST_F(StartupTest, AnEmptyDrawnEntryIsTriedToo) {
     EXPECT_THAT(launcher.started, ElementsAre(""));
 }
 
-TEST_F(StartupTest, LongDiscoveredEntryNamesFromAllBytesAndStartsTheFirst255) {
-    const std::string name = std::string(100, 'N') + ".EXE";
+// A path over 255 bytes would be read back cut, naming another file: a first
+// run leaves it out, and what it keeps is stored and started whole.
+TEST_F(StartupTest, LongDiscoveredPathIsLeftOut) {
     const std::string folder = "C:\\" + std::string(120, 'F') + "\\" + std::string(70, 'S') + "\\";
-    const std::string entry = folder + name;
-    ASSERT_GT(entry.size(), 255u);
-    ASSERT_LT(folder.size(), 255u);
-    tree.Add(entry);
+    const std::string kept = folder + "SHORT.EXE";
+    tree.Add(folder + std::string(100, 'N') + ".EXE");
+    tree.Add(kept);
     Startup startup = MakeStartup();
-    EXPECT_EQ(Shown(startup.Create()), name + "を起動してみました。");
-    EXPECT_EQ(std::string(startup.CommandLine().data()), entry.substr(0, 255));
-    EXPECT_EQ(startup.CommandLine()[255], '\0');
+    EXPECT_EQ(Shown(startup.Create()), "SHORT.EXEを起動してみました。");
+    const SettingsFile stored(path, rules);
+    EXPECT_EQ(stored.ReadIni(stored.ReadCount()), std::vector<std::string>{kept});
     startup.Show();
-    EXPECT_THAT(launcher.started, ElementsAre(entry.substr(0, 255)));
+    EXPECT_THAT(launcher.started, ElementsAre(kept));
 }
 
 } // namespace
