@@ -30,6 +30,11 @@
 # toolkit: the window still shows on X.
 # CASE "longpath": the program sits at a path over 255 bytes; the list beside it
 # is used (its marker runs), and a list at that path cut to 255 bytes is not.
+# CASE "focus": an xterm has the keyboard when the program starts. The main
+# window asks for no input (input hint off, no WM_TAKE_FOCUS, user time 0),
+# the focus never leaves the xterm while it shows, and what is typed then
+# reaches the xterm; a click on the panel opens the dialog, which takes the
+# focus.
 #
 # DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
 # with openbox); otherwise it starts a private Xvfb and openbox. DESKTOP bare
@@ -66,9 +71,13 @@ source "$(dirname "$(realpath "$0")")/desktop.sh"
 work=$(mktemp -d)
 zolt_pid=""
 watch_pid=""
+terminal_pid=""
+focus_pid=""
 cleanup() {
     [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
+    [ -n "$focus_pid" ] && kill "$focus_pid" 2>/dev/null || true
+    [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null || true
     # What the marker left open, on a display that may outlive this test.
     [ -s "$work/app/marker.pid" ] && kill "$(cat "$work/app/marker.pid")" 2>/dev/null || true
     desktop_cleanup
@@ -276,6 +285,28 @@ arguments=()
 mkdir -p "$work/pick"
 cp "$app/marker.sh" "$work/pick/victim.sh"
 cd "$work/pick"
+if [ "$case_name" = focus ]; then
+    # The user types into a terminal; it has the keyboard when the program starts.
+    command -v xterm >/dev/null || fail "no xterm to type in"
+    xterm -geometry 60x5+0+0 -e sh -c 'exec cat >"$1"' _ "$work/typed" 2>/dev/null &
+    terminal_pid=$!
+    terminal=""
+    for _ in $(seq 200); do
+        terminal=$(xdotool search --onlyvisible --pid "$terminal_pid" 2>/dev/null | head -n1) || true
+        [ -n "$terminal" ] && break
+        sleep 0.05
+    done
+    [ -n "$terminal" ] || fail "the terminal did not show"
+    xdotool windowactivate --sync "$terminal" 2>/dev/null || xdotool windowfocus --sync "$terminal"
+    "$probe" focus-watch >"$work/focus" &
+    focus_pid=$!
+    for _ in $(seq 200); do
+        grep -qx ready "$work/focus" 2>/dev/null && break
+        sleep 0.02
+    done
+    grep -qx ready "$work/focus" || fail "the focus watch did not start"
+    grep -qx "focus $terminal" "$work/focus" || fail "the terminal does not have the focus: $(head -n1 "$work/focus")"
+fi
 preload=()
 if [ "$case_name" = launch ]; then
     # A sanitizer build wants its runtime first among the libraries; the
@@ -459,6 +490,36 @@ longpath)
     [ -f "$work/marker.ran" ] || fail "the marker listed beside the program did not run"
     [ "$(cat "$app/zolt.INI")" = "$settings_before" ] || fail "the list beside the program changed"
     echo "program at a $((${#app} + 5))-byte path: its own list was used"
+    ;;
+focus)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    hints=$("$probe" hints "$wid") || fail "the main window closed before it was checked"
+    grep -qx 'input 0' <<<"$hints" && ! grep -q WM_TAKE_FOCUS <<<"$hints" &&
+        grep -qx 'user-time 0' <<<"$hints" || fail "the main window asks for the focus: $hints"
+    # Typed while the window shows, at whatever has the keyboard.
+    xdotool type --delay 10 typed-meanwhile
+    xdotool key Return
+    for _ in $(seq 100); do
+        grep -qx typed-meanwhile "$work/typed" 2>/dev/null && break
+        sleep 0.02
+    done
+    grep -qx typed-meanwhile "$work/typed" 2>/dev/null ||
+        fail "what was typed while the window showed did not reach the terminal: '$(cat "$work/typed")'"
+    # The watch's first three lines are its start; any further line is a change.
+    moved=$(tail -n +4 "$work/focus")
+    [ -z "$moved" ] || fail "the focus moved while the window showed: $moved"
+    shoot "$wid" focus
+    dialog=$(open_properties "$wid")
+    for _ in $(seq 100); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] && break
+        sleep 0.05
+    done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] ||
+        fail "the dialog did not take the focus (it is at $(xdotool getwindowfocus 2>/dev/null))"
+    # Cancel (Button4).
+    xdotool mousemove --window "$dialog" 342 276 click 1
+    wait_for_exit 8
+    echo "the window took no focus, the terminal got what was typed; the dialog took the focus"
     ;;
 arguments)
     wid=$(wait_for_window is_main_window) || fail "with -platform offscreen no window showed on X"
