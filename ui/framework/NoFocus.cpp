@@ -28,11 +28,12 @@ xcb_atom_t Atom(xcb_connection_t* c, std::string_view name) {
 // still makes a "globally active" window, one a window manager offers the
 // focus to; without both it is a window that takes no input.
 void DropTakeFocus(const QWindow& native) {
+    // Qt answers for X even on a platform that has no X server behind it.
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
+    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    if (c == nullptr) {
         return;
     }
-    xcb_connection_t* c = x11->connection();
     const auto window = static_cast<xcb_window_t>(native.winId());
     const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS");
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
