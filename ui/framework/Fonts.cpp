@@ -1,5 +1,8 @@
 #include "ui/framework/Fonts.hpp"
 
+#include <QFontMetricsF>
+#include <QPaintDevice>
+
 namespace zolt::Fonts {
 
 QStringList Families() {
@@ -16,6 +19,15 @@ QFont FormFont() {
     font.setFamilies(Families());
     font.setPixelSize(12);
     return font;
+}
+
+Reach DrawnReach(const QFont& font, const QPaintDevice* device) {
+    // The tallest and the deepest glyphs a name or a caption is likely to
+    // hold, each drawn by whichever face has it.
+    const QFontMetricsF metrics(font, device);
+    const QRectF tall = metrics.tightBoundingRect(QStringLiteral(u"国あÁ|"));
+    const QRectF deep = metrics.tightBoundingRect(QStringLiteral(u"国gjpqy|"));
+    return {-tall.top(), deep.bottom()};
 }
 
 } // namespace zolt::Fonts
