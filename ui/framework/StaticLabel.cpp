@@ -37,6 +37,11 @@ protected:
                                            : label_->isActiveWindow() ? QPalette::Active
                                                                       : QPalette::Inactive;
         painter->save();
+        // Inside the parent's frame, which a long text would otherwise cover.
+        if (const QWidget* parent = label_->parentWidget()) {
+            painter->setClipRect(QRectF(parent->contentsRect()).translated(-label_->pos()),
+                                 Qt::IntersectClip);
+        }
         painter->setFont(label_->font());
         painter->setPen(label_->palette().color(group, label_->foregroundRole()));
         painter->drawText(label_->TextOrigin(), label_->text());
