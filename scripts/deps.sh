@@ -10,6 +10,8 @@ packages=(
     # The faces the glyph tests draw the windows with, besides IPA.
     fonts-noto-cjk fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev libx11-dev xterm time
+    # Reading the windows as a screen reader does.
+    at-spi2-core python3-pyatspi dbus-daemon dbus-bin
     openbox weston xwayland
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file lintian man-db

@@ -1,6 +1,7 @@
 #include "ui/Unit1.hpp"
 
 #include "launchlist/Error.hpp"
+#include "ui/Captions.hpp"
 #include "ui/framework/ClickPanel.hpp"
 #include "ui/framework/Fonts.hpp"
 #include "ui/framework/Guard.hpp"
@@ -46,6 +47,10 @@ TForm1::TForm1(StartupOutcome outcome, std::chrono::steady_clock::time_point sta
     Timer1->start();
 
     Guarded([this] { FormCreate(); });
+    // A screen reader reads the window by the message it shows, and offers
+    // the panel's click as a button's press.
+    setAccessibleName(ui_->Label1->text());
+    ui_->Panel1->setAccessibleName(captions::kOpenProperties.toString());
 }
 
 TForm1::~TForm1() = default;

@@ -35,6 +35,11 @@
 # the focus never leaves the xterm while it shows, and what is typed then
 # reaches the xterm; a click on the panel opens the dialog, which takes the
 # focus.
+# CASE "atspi": read through AT-SPI on a private session bus, as a screen reader
+# reads it: the main window is a notification named by its message, its panel
+# a button whose press opens the dialog, the logo there once; the dialog names
+# its list and its path box, shows the logo once, and its cancel button's press
+# ends the program. Both trees are kept beside the screenshots.
 #
 # DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
 # with openbox); otherwise it starts a private Xvfb and openbox. DESKTOP bare
@@ -73,7 +78,13 @@ zolt_pid=""
 watch_pid=""
 terminal_pid=""
 focus_pid=""
+bus_pid=""
+accessibility_pid=""
 cleanup() {
+    # The launcher takes its accessibility bus with it.
+    [ -n "$accessibility_pid" ] && kill "$accessibility_pid" 2>/dev/null &&
+        wait "$accessibility_pid" 2>/dev/null || true
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
     [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
     [ -n "$focus_pid" ] && kill "$focus_pid" 2>/dev/null || true
@@ -307,6 +318,22 @@ if [ "$case_name" = focus ]; then
     grep -qx ready "$work/focus" || fail "the focus watch did not start"
     grep -qx "focus $terminal" "$work/focus" || fail "the terminal does not have the focus: $(head -n1 "$work/focus")"
 fi
+if [ "$case_name" = atspi ]; then
+    # A session bus of the test's own, its accessibility bus, and the switch a
+    # screen reader turns on, so the program's toolkit serves its tree.
+    { read -r address && read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 \
+        --print-pid=1) || fail "no session bus"
+    export DBUS_SESSION_BUS_ADDRESS=$address
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+    accessibility_pid=$!
+    a11y_bus() { dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus "$@" >/dev/null 2>&1; }
+    for _ in $(seq 200); do
+        a11y_bus org.a11y.Bus.GetAddress && break
+        sleep 0.05
+    done
+    a11y_bus org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+        variant:boolean:true || fail "no accessibility bus"
+fi
 preload=()
 if [ "$case_name" = launch ]; then
     # A sanitizer build wants its runtime first among the libraries; the
@@ -520,6 +547,31 @@ focus)
     xdotool mousemove --window "$dialog" 342 276 click 1
     wait_for_exit 8
     echo "the window took no focus, the terminal got what was typed; the dialog took the focus"
+    ;;
+atspi)
+    message="marker.shを起動してみました。"
+    # One reader, in one go: the main window shows for 2.5 s until the press.
+    /usr/bin/python3 "$(dirname "$(realpath "$0")")/atspi.py" "$zolt_pid" "wait:$message" dump \
+        "press:プロパティを開く" "wait:$properties_caption" dump >"$out_dir/atspi.txt" ||
+        fail "the screen reader's steps failed: $(cat "$out_dir/atspi.txt")"
+    # The first dump ends where the second begins (its application line).
+    main_tree=$(awk '/^application/ { n++ } n == 1' "$out_dir/atspi.txt")
+    both_trees=$(awk '/^application/ { n++ } n == 2' "$out_dir/atspi.txt")
+    has() { grep -qF -- "$2" <<<"$1" || fail "the tree lacks '$2': $(cat "$out_dir/atspi.txt")"; }
+    has "$main_tree" "  notification | $message |"
+    has "$main_tree" "push button | プロパティを開く | Press"
+    [ "$(grep -cF 'label | Zolt. |' <<<"$main_tree")" -eq 1 ] ||
+        fail "the main window's logo is read $(grep -cF 'label | Zolt. |' <<<"$main_tree") times"
+    has "$both_trees" "  dialog | $properties_caption |"
+    has "$both_trees" "list | 実行ファイルの一覧 |"
+    has "$both_trees" "text | 選択した実行ファイルのフルパス |"
+    [ "$(grep -cF 'label | Zolt. |' <<<"$both_trees")" -eq 2 ] ||
+        fail "the logo is read $(grep -cF 'label | Zolt. |' <<<"$both_trees") times in two windows"
+    /usr/bin/python3 "$(dirname "$(realpath "$0")")/atspi.py" "$zolt_pid" "press:キャンセル" ||
+        fail "the dialog's cancel button could not be pressed"
+    wait_for_exit 8
+    [ "$(cat "$app/zolt.INI")" = "$settings_before" ] || fail "cancel changed the settings file"
+    echo "read through AT-SPI: the notification, the panel's press, both trees named; cancel pressed"
     ;;
 arguments)
     wid=$(wait_for_window is_main_window) || fail "with -platform offscreen no window showed on X"

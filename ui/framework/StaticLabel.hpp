@@ -16,12 +16,17 @@ class StaticLabel : public QLabel {
     Q_OBJECT
     // The character height in pixels, keeping the rest of the font.
     Q_PROPERTY(int pixelHeight READ pixelHeight WRITE setPixelHeight)
+    // Drawing only, a shadow of another label's text: screen readers leave it out.
+    Q_PROPERTY(bool decorative READ decorative WRITE setDecorative)
 
 public:
     explicit StaticLabel(QWidget* parent = nullptr);
 
     [[nodiscard]] int pixelHeight() const;
     void setPixelHeight(int pixels);
+
+    [[nodiscard]] bool decorative() const { return decorative_; }
+    void setDecorative(bool decorative) { decorative_ = decorative; }
 
     // Where the text is drawn, in the label's coordinates: the baseline's
     // start, and the rectangle its glyphs may cover.
@@ -33,6 +38,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool decorative_ = false;
 };
 
 } // namespace zolt
