@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <cmath>
 
 namespace zolt {
@@ -88,32 +89,39 @@ void ListBox::contextMenuEvent(QContextMenuEvent* event) {
 
 void ListBox::paintEvent(QPaintEvent* event) {
     QListWidget::paintEvent(event);
-    if (const auto* delegate = dynamic_cast<const FixedRowDelegate*>(itemDelegate())) {
-        PaintTexts(*delegate, event->region());
-    }
+    PaintTexts(event->region());
 }
 
-void ListBox::PaintTexts(const QStyledItemDelegate& rows, const QRegion& region) {
-    const auto& delegate = static_cast<const FixedRowDelegate&>(rows);
+void ListBox::PaintTexts(const QRegion& region) {
+    const auto* delegate = dynamic_cast<const FixedRowDelegate*>(itemDelegate());
+    if (delegate == nullptr) {
+        return;
+    }
     const Fonts::Reach reach = Fonts::DrawnReach(font(), viewport());
-    // The rows whose text can reach into the region: from the one that many
-    // rows above it, down to its last.
+    // The rows whose text can reach into the region: down to its bottom, and
+    // from as far above its top as a text reaches.
     const QRect bounds = region.boundingRect();
     const int above = static_cast<int>(std::ceil(reach.ascent + reach.descent));
+    // Rows above the viewport reach into it too: start that many rows before
+    // the first one in the region.
+    const QModelIndex top = indexAt(QPoint(0, std::max(0, bounds.top())));
+    const int first = top.isValid() ? std::max(0, top.row() - above / itemHeight_ - 1) : 0;
     QPainter painter(viewport());
     painter.setClipRegion(region);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    for (int row = 0; row < count(); ++row) {
+    for (int row = first; row < count(); ++row) {
         const QModelIndex index = model()->index(row, 0);
         const QRect rect = visualRect(index);
-        if (rect.bottom() < bounds.top() - above || rect.top() > bounds.bottom() ||
-            isRowHidden(row)) {
+        if (rect.top() > bounds.bottom()) {
+            break;
+        }
+        if (rect.bottom() < bounds.top() - above || isRowHidden(row)) {
             continue;
         }
         option.rect = rect;
         option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
-        const QStyleOptionViewItem text = delegate.TextOption(option, index);
+        const QStyleOptionViewItem text = delegate->TextOption(option, index);
         const QRect textRect = style()->subElementRect(QStyle::SE_ItemViewItemText, &text, this);
         const QString shown =
             fontMetrics().elidedText(text.text, textElideMode(), textRect.width());

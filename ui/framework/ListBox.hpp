@@ -4,8 +4,6 @@
 #include <QMenu>
 #include <QPointer>
 
-class QStyledItemDelegate;
-
 namespace zolt {
 
 // A list box: rows of one fixed height, and a pop-up menu that a right click
@@ -38,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void PaintTexts(const QStyledItemDelegate& rows, const QRegion& region);
+    void PaintTexts(const QRegion& region);
 
     int itemHeight_ = 0;
     QPointer<QMenu> popupMenu_;
