@@ -31,6 +31,9 @@ TForm2::TForm2(Form2Services services, QWidget* parent)
     OpenDialog1->Title = captions::kOpenDialogTitle.toString();
     OpenDialog1->Filter = captions::kOpenDialogFilter.toString();
     ui_->ListBox1->SetPopupMenu(ui_->PopupMenu1);
+    // No caption of their own names them.
+    ui_->ListBox1->setAccessibleName(captions::kExecutableList.toString());
+    ui_->Edit1->setAccessibleName(captions::kFullPath.toString());
 
     Guarded([this] { FormCreate(); });
 }

@@ -39,6 +39,16 @@
 # nothing; Cancel ends the program. Nothing is started.
 # CASE "longpath": the program sits at a path over 255 bytes; the list beside it
 # is used (its marker runs), and a list at that path cut to 255 bytes is not.
+# CASE "focus": an xterm has the keyboard when the program starts. The main
+# window asks for no input (input hint off, no WM_TAKE_FOCUS, user time 0),
+# the focus never leaves the xterm while it shows, and what is typed then
+# reaches the xterm; a click on the panel opens the dialog, which takes the
+# focus.
+# CASE "atspi": read through AT-SPI on a private session bus, as a screen reader
+# reads it: the main window is a notification named by its message, its panel
+# a button whose press opens the dialog, the logo there once; the dialog names
+# its list and its path box, shows the logo once, and its cancel button's press
+# ends the program. Both trees are kept beside the screenshots.
 #
 # DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
 # with openbox); otherwise it starts a private Xvfb and openbox. DESKTOP bare
@@ -75,9 +85,19 @@ source "$(dirname "$(realpath "$0")")/desktop.sh"
 work=$(mktemp -d)
 zolt_pid=""
 watch_pid=""
+terminal_pid=""
+focus_pid=""
+bus_pid=""
+accessibility_pid=""
 cleanup() {
+    # The launcher takes its accessibility bus with it.
+    [ -n "$accessibility_pid" ] && kill "$accessibility_pid" 2>/dev/null &&
+        wait "$accessibility_pid" 2>/dev/null || true
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
     [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
+    [ -n "$focus_pid" ] && kill "$focus_pid" 2>/dev/null || true
+    [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null || true
     # What the marker left open, on a display that may outlive this test.
     [ -s "$work/app/marker.pid" ] && kill "$(cat "$work/app/marker.pid")" 2>/dev/null || true
     desktop_cleanup
@@ -306,6 +326,44 @@ check_no_message_window() {
 mkdir -p "$work/pick"
 cp "$app/marker.sh" "$work/pick/victim.sh"
 cd "$work/pick"
+if [ "$case_name" = focus ]; then
+    # The user types into a terminal; it has the keyboard when the program starts.
+    command -v xterm >/dev/null || fail "no xterm to type in"
+    xterm -geometry 60x5+0+0 -e sh -c 'exec cat >"$1"' _ "$work/typed" 2>/dev/null &
+    terminal_pid=$!
+    terminal=""
+    for _ in $(seq 200); do
+        terminal=$(xdotool search --onlyvisible --pid "$terminal_pid" 2>/dev/null | head -n1) || true
+        [ -n "$terminal" ] && break
+        sleep 0.05
+    done
+    [ -n "$terminal" ] || fail "the terminal did not show"
+    xdotool windowactivate --sync "$terminal" 2>/dev/null || xdotool windowfocus --sync "$terminal"
+    "$probe" focus-watch >"$work/focus" &
+    focus_pid=$!
+    for _ in $(seq 200); do
+        grep -qx ready "$work/focus" 2>/dev/null && break
+        sleep 0.02
+    done
+    grep -qx ready "$work/focus" || fail "the focus watch did not start"
+    grep -qx "focus $terminal" "$work/focus" || fail "the terminal does not have the focus: $(head -n1 "$work/focus")"
+fi
+if [ "$case_name" = atspi ]; then
+    # A session bus of the test's own, its accessibility bus, and the switch a
+    # screen reader turns on, so the program's toolkit serves its tree.
+    { read -r address && read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 \
+        --print-pid=1) || fail "no session bus"
+    export DBUS_SESSION_BUS_ADDRESS=$address
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+    accessibility_pid=$!
+    a11y_bus() { dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus "$@" >/dev/null 2>&1; }
+    for _ in $(seq 200); do
+        a11y_bus org.a11y.Bus.GetAddress && break
+        sleep 0.05
+    done
+    a11y_bus org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+        variant:boolean:true || fail "no accessibility bus"
+fi
 preload=()
 if [ "$case_name" = launch ]; then
     # A sanitizer build wants its runtime first among the libraries; the
@@ -532,6 +590,61 @@ longpath)
     [ -f "$work/marker.ran" ] || fail "the marker listed beside the program did not run"
     [ "$(cat "$app/zolt.INI")" = "$settings_before" ] || fail "the list beside the program changed"
     echo "program at a $((${#app} + 5))-byte path: its own list was used"
+    ;;
+focus)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    hints=$("$probe" hints "$wid") || fail "the main window closed before it was checked"
+    grep -qx 'input 0' <<<"$hints" && ! grep -q WM_TAKE_FOCUS <<<"$hints" &&
+        grep -qx 'user-time 0' <<<"$hints" || fail "the main window asks for the focus: $hints"
+    # Typed while the window shows, at whatever has the keyboard.
+    xdotool type --delay 10 typed-meanwhile
+    xdotool key Return
+    for _ in $(seq 100); do
+        grep -qx typed-meanwhile "$work/typed" 2>/dev/null && break
+        sleep 0.02
+    done
+    grep -qx typed-meanwhile "$work/typed" 2>/dev/null ||
+        fail "what was typed while the window showed did not reach the terminal: '$(cat "$work/typed")'"
+    # The watch's first three lines are its start; any further line is a change.
+    moved=$(tail -n +4 "$work/focus")
+    [ -z "$moved" ] || fail "the focus moved while the window showed: $moved"
+    shoot "$wid" focus
+    dialog=$(open_properties "$wid")
+    for _ in $(seq 100); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] && break
+        sleep 0.05
+    done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] ||
+        fail "the dialog did not take the focus (it is at $(xdotool getwindowfocus 2>/dev/null))"
+    # Cancel (Button4).
+    xdotool mousemove --window "$dialog" 342 276 click 1
+    wait_for_exit 8
+    echo "the window took no focus, the terminal got what was typed; the dialog took the focus"
+    ;;
+atspi)
+    message="marker.shを起動してみました。"
+    # One reader, in one go: the main window shows for 2.5 s until the press.
+    /usr/bin/python3 "$(dirname "$(realpath "$0")")/atspi.py" "$zolt_pid" "wait:$message" dump \
+        "press:プロパティを開く" "wait:$properties_caption" dump >"$out_dir/atspi.txt" ||
+        fail "the screen reader's steps failed: $(cat "$out_dir/atspi.txt")"
+    # The first dump ends where the second begins (its application line).
+    main_tree=$(awk '/^application/ { n++ } n == 1' "$out_dir/atspi.txt")
+    both_trees=$(awk '/^application/ { n++ } n == 2' "$out_dir/atspi.txt")
+    has() { grep -qF -- "$2" <<<"$1" || fail "the tree lacks '$2': $(cat "$out_dir/atspi.txt")"; }
+    has "$main_tree" "  notification | $message |"
+    has "$main_tree" "push button | プロパティを開く | Press"
+    [ "$(grep -cF 'label | Zolt. |' <<<"$main_tree")" -eq 1 ] ||
+        fail "the main window's logo is read $(grep -cF 'label | Zolt. |' <<<"$main_tree") times"
+    has "$both_trees" "  dialog | $properties_caption |"
+    has "$both_trees" "list | 実行ファイルの一覧 |"
+    has "$both_trees" "text | 選択した実行ファイルのフルパス |"
+    [ "$(grep -cF 'label | Zolt. |' <<<"$both_trees")" -eq 2 ] ||
+        fail "the logo is read $(grep -cF 'label | Zolt. |' <<<"$both_trees") times in two windows"
+    /usr/bin/python3 "$(dirname "$(realpath "$0")")/atspi.py" "$zolt_pid" "press:キャンセル" ||
+        fail "the dialog's cancel button could not be pressed"
+    wait_for_exit 8
+    [ "$(cat "$app/zolt.INI")" = "$settings_before" ] || fail "cancel changed the settings file"
+    echo "read through AT-SPI: the notification, the panel's press, both trees named; cancel pressed"
     ;;
 edit)
     dialog=$(wait_for_window is_dialog) || fail "zolt --edit opened no properties dialog"

@@ -24,8 +24,9 @@ public:
 
     // Only the program name reaches Qt: the program reads its own options
     // first, and Qt's (-platform, -reverse, -style ...) must not change it.
-    // Loads Qt's translations for the user's locale. Error messages are host
-    // text in text's charset (the value built once at start).
+    // Loads Qt's translations for the user's locale and installs what screen
+    // readers learn of the windows (Accessibility.hpp). Error messages are
+    // host text in text's charset (the value built once at start).
     Application(char* programName, TextRules text);
 
     // The title: the caption of error boxes and the name the desktop's task
