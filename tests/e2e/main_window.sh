@@ -160,9 +160,11 @@ if [ "$case_name" = untrusted ] || [ "$case_name" = edit_untrusted ]; then
     cp "$app/zolt.INI" "$work/list.before"
 fi
 if [ "$case_name" = dialog ] || [ "$case_name" = edit ]; then
-    # Out of order, with an exact twin and a case twin; every entry is harmless
-    # (ALPHA.sh does not exist, so drawing it starts nothing).
+    # Out of order, with an exact twin and a case twin; every entry is a
+    # harmless program, so whichever is drawn starts and shows the window
+    # (an entry that cannot start shows the error box instead).
     cp "$app/marker.sh" "$app/alpha.sh"
+    cp "$app/marker.sh" "$app/ALPHA.sh"
     cp "$app/marker.sh" "$app/zeta.sh"
     printf '[ItemCount]\nCount=5\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\nFile3=%s\nFile4=%s\n' \
         "$app/zeta.sh" "$app/alpha.sh" "$app/ALPHA.sh" "$app/marker.sh" "$app/zeta.sh" \

@@ -17,7 +17,8 @@
 #   words  a quoted path (no quote can be written inside one) and arguments
 #          that look like options, shell syntax, variables and globs
 # and once, before the others: files the user may not execute (an ELF program
-# and a script), which must start nothing and reach no terminal.
+# and a script), which must start nothing, reach no terminal and say so in
+# the error box.
 # Each recorded argv must equal the stored vector byte for byte, standard
 # input must be a terminal, no shell may be the recorder's ancestor below the
 # binary, and nothing a $(...) would make may exist.
@@ -150,6 +151,22 @@ for entry in "$work/noexec/rec" "$work/noexec/run.sh"; do
     noexec_pids+=("$(start_zolt "$work/app-$(basename "$entry")")")
 done
 
+# Each shows its error box and starts nothing. The boxes wait for a click, so
+# they are closed here: the cases below count the terminal's windows alone.
+for pid in "${noexec_pids[@]}"; do
+    for _ in $(seq 300); do
+        [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ] && break
+        kill -0 "$pid" 2>/dev/null ||
+            fail "a start over a file the user may not execute ended without its error box"
+        sleep 0.1
+    done
+    [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ] ||
+        fail "zolt over a file the user may not execute showed no error box within 30 s"
+    kill -KILL "$pid" 2>/dev/null || true
+done
+for _ in $(seq 300); do [ "$(client_count)" -eq 0 ] && break; sleep 0.1; done
+[ "$(client_count)" -eq 0 ] || fail "a window stayed open after the error boxes closed"
+
 if ! run_case "cold whole" "$whole_dir" "$whole_entry" "${whole_argv[@]}"; then
     # Either the terminal cannot start here, or it lost the command.
     (cd "$work/home" && exec "${session[@]}" "$work/bin/x-terminal-emulator" >"$work/probe.log" 2>&1) &
@@ -182,10 +199,6 @@ for _ in $(seq 300); do [ "$(client_count)" -le "$open_windows" ] && break; slee
 [ "$(client_count)" -ge "$open_windows" ] || fail "the window open before was closed"
 import -window root "$screenshot" 2>/dev/null || true
 
-for pid in "${noexec_pids[@]}"; do
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
-done
 [ ! -e "$work/noexec/argv" ] || fail "a program the user may not execute ran: $(cat "$work/noexec/info")"
 [ -z "$(made_files)" ] || fail "a \$(...) or a shell ran: $(made_files)"
 echo "PASS: $terminal"
