@@ -16,7 +16,7 @@ namespace zolt {
 struct UiStart {
     // Raised whenever this struct or what it points to changes: a module from
     // another build refuses to run rather than misread it.
-    static constexpr std::uint32_t kVersion = 2;
+    static constexpr std::uint32_t kVersion = 3;
     std::uint32_t version = kVersion;
 
     // argv[0], for the toolkit's application object.

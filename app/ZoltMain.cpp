@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
     const zolt::LinuxDirectoryEnumerator directories;
     zolt::PlannedLauncher launcher(zolt::SystemStartFacts::FromEnvironment(programFolder));
     const zolt::SystemClock clock;
+    const zolt::SettingsFacts settingsFacts = zolt::SettingsFacts::System();
     const zolt::SettingsFile settings(
-        zolt::SettingsLocation::Choose(programPath, rules, zolt::SettingsFacts::System()), rules);
+        zolt::SettingsLocation::Choose(programPath, rules, settingsFacts), rules, settingsFacts);
     zolt::Startup startup(
         zolt::StartupServices{settings, "/", rules, directories, launcher, clock});
     const zolt::StartupOutcome outcome = zolt::StartupOutcome::Run(startup);

@@ -98,9 +98,11 @@ public:
 
     // Writes the list, in order, to the settings file and marks the editor
     // closed. A refused write throws zolt::Error ("<path> に書き込めません")
-    // and leaves the editor exactly as it was, still open. A list others could
-    // have written (an untrusted settings file) loads as empty and is never
-    // written: OK throws UntrustedListMessage the same way.
+    // and leaves the editor exactly as it was, still open; so does a settings
+    // file that is no longer the one the list was loaded from (replaced,
+    // removed, made meanwhile). A list others could have written (an untrusted
+    // settings file) loads as empty and is never written: OK throws
+    // UntrustedListMessage the same way.
     void OK();
     // Marks the editor closed without writing anything.
     void Cancel();
@@ -110,6 +112,8 @@ private:
     void Remove(std::vector<std::size_t> ascendingRows);
 
     SettingsFile settings_;
+    // The file the list was loaded from: OK writes that one or nothing.
+    SettingsFile::Judged judged_;
     TextRules rules_;
     FileList list_;
     DisplayMode mode_ = DisplayMode::FileName;

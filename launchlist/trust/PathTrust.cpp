@@ -132,4 +132,36 @@ bool PathTrust::TrustsFile(const PathFacts& file) const {
     return walk && walk->Holds(final->ownership);
 }
 
+namespace {
+
+StepJudge::Note NoteOf(const PathTrust::Walk& walk) {
+    return walk.Closed() ? 0 : 1;
+}
+
+} // namespace
+
+PathTrust::Walk PathTrust::Judge::In(Note note) const {
+    return Walk(*trust_, note != 0);
+}
+
+std::optional<StepJudge::Note> PathTrust::Judge::Root(const StepFacts& root) {
+    // As in TrustsFile: the root is judged as a folder entered from a trusted one.
+    const auto walk = Walk(*trust_, false).Into(root.ownership);
+    return walk ? std::optional(NoteOf(*walk)) : std::nullopt;
+}
+
+std::optional<StepJudge::Note> PathTrust::Judge::Folder(Note in, const StepFacts& folder) {
+    const auto walk = In(in).Into(folder.ownership);
+    return walk ? std::optional(NoteOf(*walk)) : std::nullopt;
+}
+
+bool PathTrust::Judge::Link(Note in, const StepFacts& link) {
+    return In(in).Keeps(link.ownership);
+}
+
+bool PathTrust::Judge::Holds(const PathWalk& walk) const {
+    return walk.end == PathWalk::End::Reached && walk.facts.kind == FileKind::Regular &&
+           In(walk.note).Holds(walk.facts.ownership);
+}
+
 } // namespace zolt
