@@ -112,6 +112,33 @@ PathWalk PathWalk::Walk(std::string_view absolutePath, StepJudge& judge, Making 
         }
         const bool last = pending.empty();
         const int in = stands.back().fd.get();
+        if (last) {
+            // The path's own entry: a regular file is opened for reading and
+            // judged on that descriptor; anything else is only looked at.
+            struct stat st {};
+            if (::fstatat(in, step.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                return endAt(errno == ENOENT ? End::Missing : End::Blocked, std::move(step), last);
+            }
+            if (!S_ISLNK(st.st_mode)) {
+                walk.facts = {step.name, KindOf(st.st_mode), OwnershipOf(st)};
+                walk.id = {st.st_dev, st.st_ino};
+                if (S_ISREG(st.st_mode)) {
+                    UniqueFd readable(
+                        ::openat(in, step.name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+                    if (readable.ok()) {
+                        if (!Stat(readable.get(), walk.facts, walk.id) ||
+                            walk.facts.kind != FileKind::Regular) {
+                            return endAt(End::Blocked, std::move(step), last);
+                        }
+                        walk.entry = std::move(readable);
+                    } else if (errno != EACCES && errno != EPERM) {
+                        return endAt(End::Blocked, std::move(step), last); // changed meanwhile
+                    }
+                }
+                return endAt(End::Reached, std::move(step), last);
+            }
+        }
         UniqueFd fd = OpenStep(in, step.name);
         if (!fd.ok()) {
             if (errno != ENOENT) {
@@ -132,27 +159,6 @@ PathWalk PathWalk::Walk(std::string_view absolutePath, StepJudge& judge, Making 
         FileId id;
         if (!Stat(fd.get(), facts, id)) {
             return endAt(End::Blocked, std::move(step), last);
-        }
-        if (last && facts.kind != FileKind::Link) {
-            walk.facts = std::move(facts);
-            walk.id = id;
-            if (walk.facts.kind == FileKind::Regular) {
-                // Opened again for reading from the same folder: it must be
-                // the very file just looked at.
-                UniqueFd readable(
-                    ::openat(in, step.name.c_str(),
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-                StepFacts again;
-                FileId againId;
-                if (readable.ok() && (!Stat(readable.get(), again, againId) || againId != id)) {
-                    return endAt(End::Blocked, std::move(step), last);
-                }
-                if (readable.ok()) {
-                    fd = std::move(readable);
-                }
-            }
-            walk.entry = std::move(fd);
-            return endAt(End::Reached, std::move(step), last);
         }
         if (facts.kind == FileKind::Directory) {
             const std::optional<StepJudge::Note> note = judge.Folder(stands.back().note, facts);
@@ -190,7 +196,6 @@ PathWalk PathWalk::Walk(std::string_view absolutePath, StepJudge& judge, Making 
     walk.last = true;
     walk.facts = std::move(reached.facts);
     walk.id = reached.id;
-    walk.entry = std::move(reached.fd);
     return walk;
 }
 

@@ -74,9 +74,9 @@ struct PathWalk {
     StepFacts facts;
     // Reached: which file the entry is.
     FileId id;
-    // Reached: the entry, a regular file open for reading (exactly the file
-    // judged), anything else open without access of its own. Not ok() for a
-    // regular file the user may not read.
+    // Reached: a regular file open for reading, facts and id read from this
+    // descriptor; not ok() for anything else, which is only looked at, nor
+    // for a file the user may not read.
     UniqueFd entry{-1};
 
     enum class Making : std::uint8_t {

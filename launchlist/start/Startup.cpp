@@ -17,13 +17,14 @@ std::string Startup::Create() {
     chosenEntry_.clear();
     commandLine_.fill('\0');
     services_.settings.RequireTrusted();
-    // A first run stores its list only where no list appeared meanwhile.
-    const SettingsFile::Judged judged = services_.settings.Judge();
     const std::int32_t count = services_.settings.ReadCount();
     std::vector<std::string> discovered;
     if (count != 0) {
         listSize_ = static_cast<std::size_t>(std::max(count, 0));
     } else {
+        // The search takes seconds: what it finds is stored only where no
+        // list appeared meanwhile.
+        const SettingsFile::Judged judged = services_.settings.Judge();
         FindExecutables(services_.root, services_.rules, services_.directories, discovered);
         services_.settings.WriteIni(discovered, judged);
         listSize_ = discovered.size();

@@ -379,6 +379,10 @@ void ProfileFile::Scan(const WholeFile::ReadAt& bytes, std::span<const std::stri
                     seen[i] = true;
                     sectionName.assign(*p.name);
                 }
+                // Past the last section asked for, nothing more can count.
+                if (!inWanted && std::all_of(seen.begin(), seen.end(), [](bool s) { return s; })) {
+                    step = ScanStep::Stop;
+                }
             } else if (p.kind == LineKind::Key && inWanted && p.name) {
                 step = visit(sectionName, {*p.name, p.value});
             }

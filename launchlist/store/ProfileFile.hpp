@@ -47,7 +47,7 @@ using KeyVisitor = std::function<ScanStep(std::string_view section, const Key& k
 
 // Reads bytes once, front to back, in pieces of chunkBytes, and hands visit
 // the keys of the first section of each name in sections, until it returns
-// Stop. A read error ends the bytes.
+// Stop or every section asked for has ended. A read error ends the bytes.
 void Scan(const WholeFile::ReadAt& bytes, std::span<const std::string_view> sections,
           const KeyVisitor& visit, std::size_t chunkBytes = kScanChunkBytes);
 

@@ -50,7 +50,10 @@ enum class Says { Nothing, ListError, Refused, Untrusted };
 
 // What someone does to the tree while the act runs, and when: after the
 // act's walk number `walk` returns, while it passes the folder named
-// `passing`, or while the dialog is open.
+// `passing`, or while the dialog is open. A start walks the list's path for
+// the count (1), then for the drawn entry (2), or on a first run to note what
+// is there (2) and to store (3); the dialog for what is there (1), the count
+// (2) and the entries (3), then on OK to store (4).
 enum class When { Never, AfterWalk, WhilePassing, WhileOpen };
 enum class Does {
     Exchange, // swaps the names a and b
@@ -489,7 +492,7 @@ const std::vector<AttackCase> kAttacks{
      Says::Nothing,
      {"theirs/list.INI"},
      {},
-     {When::AfterWalk, 3, "", Does::Exchange, "app/zolt.INI", "app/evil.INI"}},
+     {When::AfterWalk, 2, "", Does::Exchange, "app/zolt.INI", "app/evil.INI"}},
     {"folderSwappedBehindTheWalk",
      {{"mine/app/zolt.INI", File, 0644},
       {"mine/decoy", Folder, 0755},
@@ -502,7 +505,7 @@ const std::vector<AttackCase> kAttacks{
      Says::Nothing,
      {},
      {},
-     {When::WhilePassing, 3, "app", Does::Exchange, "mine/app", "mine/decoy"},
+     {When::WhilePassing, 2, "app", Does::Exchange, "mine/app", "mine/decoy"},
      "cfg",
      {},
      "mine/app/zolt"},
