@@ -17,9 +17,10 @@ struct UiModule {
 
     struct Choice {
         enum class Kind {
-            Found,     // path is the module to load
-            Missing,   // no module where the program looks
-            Untrusted, // path is the module, but others could have changed it
+            Found,      // path is the module to load
+            Missing,    // no module where the program looks
+            Untrusted,  // path is the module, but others could have changed it
+            OpenFolder, // path is the program's folder, where others may add files
         };
         Kind kind = Kind::Missing;
         std::string path;
@@ -28,7 +29,12 @@ struct UiModule {
 
     // The module for the program whose file really lies in programFolder
     // (absolute, free of links: a link to the program finds the program's
-    // own module):
+    // own module). First the folder itself: the window toolkit, and the
+    // libraries it loads, read files beside the program (qt.conf, plugin
+    // folders such as platforms/ and imageformats/), so the program runs
+    // only from a folder that nobody but the user and root can add files to
+    // or have changed, over its whole way (PathTrust); otherwise OpenFolder.
+    // Then:
     //  1. zolt-ui.so in that folder (the build tree, a portable folder);
     //  2. ../lib/zolt/ui/zolt-ui.so from that folder (an install: bin/ and
     //     lib/zolt/ui/ below one prefix).

@@ -19,13 +19,18 @@ struct UiStart {
     static constexpr std::uint32_t kVersion = 3;
     std::uint32_t version = kVersion;
 
+    // What the windows show: the message window of a start, or the
+    // properties dialog alone (zolt --edit), over settings, with no start.
+    enum class Mode : std::uint32_t { Message, Edit };
+    Mode mode = Mode::Message;
+
     // argv[0], for the toolkit's application object.
     char* programName = nullptr;
     // The toolkit's platform (QT_QPA_PLATFORM) for this run, or nullptr to
     // leave the user's choice.
     const char* platform = nullptr;
     // What the start-up work left for the windows: the message line or the
-    // error that ended it.
+    // error that ended it. Message mode only; nullptr for Edit.
     const StartupOutcome* outcome = nullptr;
     // When the start-up work began: the close timer counts from here.
     std::chrono::steady_clock::time_point started;

@@ -1,6 +1,8 @@
 // The program the user starts. It holds the start-up work and nothing of the
 // window toolkit: the drawn program is started first, and only then are the
-// windows loaded (UiModule) and shown with the outcome.
+// windows loaded (UiModule) and shown with the outcome. Its options are read
+// before all of that (ProgramOptions).
+#include "app/ProgramOptions.hpp"
 #include "app/UiDisplay.hpp"
 #include "app/UiModule.hpp"
 #include "app/UiStart.hpp"
@@ -24,19 +26,60 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 // One line on standard error, and the status of a program that could not run.
-int Fail(const std::string& line) {
+int Fail(const std::string& line, int status = 1) {
     // Standard error is the only place to tell; a failed write has no other.
     (void)std::fprintf(stderr, "%s\n", line.c_str());
-    return 1;
+    return status;
+}
+
+// The answer to --help or --version. An answer that did not arrive whole (a
+// full disk, a closed pipe) is a failure, not status 0.
+int Answer(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        return Fail("zolt: cannot write to standard output");
+    }
+    return 0;
+}
+
+// The start-up work: the list (found on a first run), the draw, the start.
+zolt::StartupOutcome StartDrawn(const zolt::SettingsFile& settings, const zolt::TextRules& rules,
+                                const std::string& programFolder) {
+    const zolt::LinuxDirectoryEnumerator directories;
+    zolt::PlannedLauncher launcher(zolt::SystemStartFacts::FromEnvironment(programFolder));
+    const zolt::SystemClock clock;
+    zolt::Startup startup(
+        zolt::StartupServices{settings, "/", rules, directories, launcher, clock});
+    return zolt::StartupOutcome::Run(startup);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // First of all: --help, --version and a word the program does not know
+    // need no display and read, write and start nothing. Nothing of the
+    // command line reaches the toolkit.
+    const std::vector<std::string_view> words(argv + (argc > 1 ? 1 : argc), argv + argc);
+    const zolt::ProgramOptions options = zolt::ProgramOptions::Read(words);
+    switch (options.action) {
+    case zolt::ProgramOptions::Action::Help:
+        return Answer(zolt::ProgramOptions::kUsage);
+    case zolt::ProgramOptions::Action::Version:
+        return Answer(ZOLT_VERSION_LINE "\n");
+    case zolt::ProgramOptions::Action::Refuse:
+        return Fail(options.problem, zolt::ProgramOptions::kRefusedStatus);
+    case zolt::ProgramOptions::Action::Start:
+    case zolt::ProgramOptions::Action::Edit:
+        break;
+    }
+    const bool edit = options.action == zolt::ProgramOptions::Action::Edit;
+
     // The close timer counts from the start of the start-up work.
     const auto started = std::chrono::steady_clock::now();
     // The host's text rules, read from the locale once: the start-up work and
@@ -51,14 +94,15 @@ int main(int argc, char** argv) {
     // was installed beside it (its windows, its helper) is found from here.
     const std::string programFolder = zolt::ProgramPath::RealFolderOf(programPath);
 
-    // Nothing may start, and nothing be written, for a window that cannot show.
-    const zolt::UiDisplay display =
-        zolt::UiDisplay::Choose(zolt::DisplayFacts::System(ZOLT_QT_PLUGINS, programFolder));
-    if (!display.Usable()) {
-        return Fail(display.problem);
-    }
+    // Nothing may start, and nothing be written, for windows that cannot
+    // load or show. The folder first: the display check reads in it too.
     const zolt::UiModule::Choice module =
         zolt::UiModule::Choose(programFolder, zolt::ModuleFacts::System());
+    if (module.kind == zolt::UiModule::Choice::Kind::OpenFolder) {
+        return Fail("zolt: will not run from " + module.path +
+                    ": users other than you and root may add files there, and its window "
+                    "toolkit would read them");
+    }
     if (module.kind == zolt::UiModule::Choice::Kind::Missing) {
         return Fail("zolt: cannot find its windows: no " + std::string(zolt::UiModule::kFileName) +
                     " beside the program or in ../" +
@@ -68,16 +112,21 @@ int main(int argc, char** argv) {
         return Fail("zolt: will not load its windows from " + module.path +
                     ": users other than you and root could have changed it");
     }
+    const zolt::UiDisplay display =
+        zolt::UiDisplay::Choose(zolt::DisplayFacts::System(ZOLT_QT_PLUGINS, programFolder));
+    if (!display.Usable()) {
+        return Fail(display.problem);
+    }
 
-    const zolt::LinuxDirectoryEnumerator directories;
-    zolt::PlannedLauncher launcher(zolt::SystemStartFacts::FromEnvironment(programFolder));
-    const zolt::SystemClock clock;
+    // The list a start would use: --edit shows it, and OK stores it there.
     const zolt::SettingsFacts settingsFacts = zolt::SettingsFacts::System();
     const zolt::SettingsFile settings(
         zolt::SettingsLocation::Choose(programPath, rules, settingsFacts), rules, settingsFacts);
-    zolt::Startup startup(
-        zolt::StartupServices{settings, "/", rules, directories, launcher, clock});
-    const zolt::StartupOutcome outcome = zolt::StartupOutcome::Run(startup);
+    // --edit draws nothing, starts nothing and never searches for a first list.
+    std::optional<zolt::StartupOutcome> outcome;
+    if (!edit) {
+        outcome = StartDrawn(settings, rules, programFolder);
+    }
 
     try {
         const zolt::SharedModule windows = zolt::SharedModule::Load(module.path);
@@ -88,7 +137,8 @@ int main(int argc, char** argv) {
         zolt::UiStart start;
         start.programName = argv0;
         start.platform = display.platform.empty() ? nullptr : display.platform.c_str();
-        start.outcome = &outcome;
+        start.mode = edit ? zolt::UiStart::Mode::Edit : zolt::UiStart::Mode::Message;
+        start.outcome = outcome ? &*outcome : nullptr;
         start.started = started;
         start.settings = &settings;
         start.rules = &rules;

@@ -1,13 +1,15 @@
 // zolt-ui.so: the windows of the program, loaded by it once the drawn program
 // has started (see ZoltMain.cpp): the application object, the message window
-// and, on a click, the properties dialog.
+// and, on a click, the properties dialog; or, for zolt --edit, the dialog alone.
 #include "app/UiStart.hpp"
 #include "ui/Unit1.hpp"
+#include "ui/Unit2.hpp"
 #include "ui/framework/Application.hpp"
 #include "ui/framework/CollatorOnFirstUse.hpp"
 #include "ui/framework/ProgramIcon.hpp"
 #include "ui/framework/QtStandardDialogs.hpp"
 #include "ui/framework/ToolkitStart.hpp"
+#include "ui/framework/WindowOwner.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -28,8 +30,15 @@ int RunWindows(const zolt::UiStart& start) {
 
     const zolt::CollatorOnFirstUse collator(*start.rules);
     zolt::QtStandardDialogs dialogs;
-    zolt::TForm1 Form1(*start.outcome, start.started,
-                       zolt::Form2Services{*start.settings, *start.rules, collator, dialogs});
+    const zolt::Form2Services form2Services{*start.settings, *start.rules, collator, dialogs};
+    if (start.mode == zolt::UiStart::Mode::Edit) {
+        // The dialog as a click on the message window opens it, with no window
+        // beneath: closing it, by OK, Cancel or its close box, ends the program.
+        const zolt::WindowOwner<zolt::TForm2> Form2(form2Services);
+        Form2->show();
+        return QApplication::exec();
+    }
+    zolt::TForm1 Form1(*start.outcome, start.started, form2Services);
     app->NameInTaskList(Form1);
     Form1.show();
     return QApplication::exec();
@@ -40,7 +49,8 @@ int RunWindows(const zolt::UiStart& start) {
 extern "C" __attribute__((visibility("default"))) int
 zolt_ui_main(const zolt::UiStart* start) noexcept {
     if (start == nullptr || start->version != zolt::UiStart::kVersion ||
-        start->outcome == nullptr || start->settings == nullptr || start->rules == nullptr) {
+        (start->mode == zolt::UiStart::Mode::Message && start->outcome == nullptr) ||
+        start->settings == nullptr || start->rules == nullptr) {
         (void)std::fputs("zolt: its window module belongs to another build\n", stderr);
         return 1;
     }

@@ -3,7 +3,8 @@
 // reaches the second level through ".") that are the user's or root's and
 // writable by neither group nor others (group write by the user's private
 // group excepted), outside folders of the system's machinery and folders
-// whose owner is someone else or that others may write (unless sticky).
+// whose owner is someone else or that others may write (sticky or not). No
+// path in the tree is longer than the 255 bytes a first run keeps.
 // FindExecutables also judges the way from "/" to the tree and asks statfs
 // at mount points; find judges only what it visits. Both run on a warm
 // cache; find's figure includes starting the find process.
@@ -57,7 +58,7 @@ mode_t Level2Mode(int f) {
 
 // Built once, removed when the program ends.
 const test::TempDir& Tree() {
-    static const test::TempDir tree;
+    static const test::TempDir tree(ZOLT_BENCH_TREES);
     static const bool built = [] {
         for (int d = 0; d < kLevel1; ++d) {
             const std::string folder = tree / ("folder" + std::to_string(d));
@@ -145,7 +146,7 @@ void BM_GnuFind(benchmark::State& state) {
               : std::vector<std::string>{"-perm", "/022"};
     add({"-o", "("});
     args.insert(args.end(), othersWrite.begin(), othersWrite.end());
-    add({"!", "-perm", "-1000", ")", ")", "-prune", "-o"});
+    add({")", ")", "-prune", "-o"});
     // Files nobody but the user and root can have planted or changed.
     add({"-type", "f", "(", "-user", "0", "-o", "-user", user, ")", "!"});
     args.insert(args.end(), othersWrite.begin(), othersWrite.end());

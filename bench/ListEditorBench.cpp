@@ -95,7 +95,7 @@ void BM_DeleteThousandSelected(benchmark::State& state) {
         state.PauseTiming();
         ListEditor editor = loaded;
         state.ResumeTiming();
-        editor.Delete(selected, selected.back());
+        editor.Delete(selected);
         benchmark::DoNotOptimize(editor.Rows().data());
     }
     state.SetComplexityN(state.range(0));

@@ -40,7 +40,7 @@ BENCHMARK(BM_ReadIni)
 
 class NoLauncher final : public Launcher {
 public:
-    void Start(const char* /*commandLine*/) override {}
+    StartResult Start(const char* /*commandLine*/) override { return {}; }
 };
 
 class CountingClock final : public Clock {

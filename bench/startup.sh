@@ -7,7 +7,10 @@
 #       way, which is what exec and loading cost on this machine
 #   (b) exec -> the 354x93 window mapped (an X event watcher stamps the time)
 #   peak memory (maximum resident set, /usr/bin/time)
-# Medians over RUNS alternating runs of each program. Then the same figures
+# Medians over RUNS alternating runs of each program. Then exec -> exit of
+# zolt --help and zolt --version beside a program that does nothing (the
+# floor of exec and wait here), over 5 x RUNS alternating runs; the goal: a
+# few milliseconds over that floor. Then the same figures
 # for large settings files against the one-entry start, side by side:
 # 100,000 entries (about 6.4 MB) and a hand-edited Count=2147483647 over one
 # 255-byte entry; every entry there names the same window program.
@@ -130,6 +133,40 @@ printf '  (b) exec -> window mapped:         zolt %s ms, minimal %s ms, ratio %s
     "$zb" "$mb" "$(ratio "$zb" "$mb")" "$(goal "$(ratio "$zb" "$mb")" 1.10)"
 printf '  peak memory (max RSS):             zolt %s KiB, minimal %s KiB, ratio %s, %s\n' \
     "$zr" "$mr" "$(ratio "$zr" "$mr")" "$(goal "$(ratio "$zr" "$mr")" 1.10)"
+
+# The options that answer and end: exec -> exit, output discarded.
+declare -A answered
+time_exit() { # KIND COMMAND...
+    local kind=$1 t0 t1
+    shift
+    t0=$EPOCHREALTIME
+    "$@" >/dev/null
+    t1=$EPOCHREALTIME
+    answered[$kind]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", (b - a) * 1000 }') "
+}
+nothing=$(type -P true)
+time_exit warm "$work/app/zolt" --help
+time_exit warm "$work/app/zolt" --version
+time_exit warm "$nothing"
+answered=()
+for _ in $(seq $((5 * runs))); do
+    time_exit help "$work/app/zolt" --help
+    time_exit version "$work/app/zolt" --version
+    time_exit nothing "$nothing"
+done
+oh=$(median "${answered[help]}")
+ov=$(median "${answered[version]}")
+on=$(median "${answered[nothing]}")
+# What exec and wait cost on this machine is the floor; the goal is for
+# what zolt adds to it.
+few() {
+    awk -v t="$1" -v f="$2" 'BEGIN { d = t - f
+        printf "%.2f ms, adds %.2f ms to the floor, %s", t, d, (d <= 5 ? "goal met (<= 5 ms)" : "goal missed (> 5 ms)") }'
+}
+echo "Options that answer and end, exec -> exit, median of $((5 * runs)) alternating runs each:"
+printf '  zolt --help:    %s\n' "$(few "$oh" "$on")"
+printf '  zolt --version: %s\n' "$(few "$ov" "$on")"
+printf '  %s, which does nothing: %s ms (the floor here)\n' "$nothing" "$on"
 
 # Large settings files. Every entry is the marker, padded with slashes to the
 # length of a typical path (or to 255 bytes), so each start starts the same

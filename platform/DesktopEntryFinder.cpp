@@ -112,6 +112,19 @@ std::optional<std::string_view> Value(std::string_view group, std::string_view k
     return std::nullopt;
 }
 
+using Listing = std::unique_ptr<DIR, DirCloser>;
+
+// The folder name in the folder at (links followed: the applications folders
+// and their subfolders may be links), open to list; null when it cannot be.
+Listing Open(int at, const char* name) {
+    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Listing dir(fd < 0 ? nullptr : ::fdopendir(fd));
+    if (fd >= 0 && !dir) {
+        ::close(fd);
+    }
+    return dir;
+}
+
 bool IsTrue(std::optional<std::string_view> value) {
     return value && (*value == "true" || *value == "1");
 }
@@ -123,10 +136,13 @@ public:
     Search(const struct stat& program, std::set<std::string, std::less<>> names, const char* path)
         : program_(program), names_(std::move(names)), path_(path) {}
 
-    std::optional<TerminalKey> Folder(const std::string& folder, const std::string& idPrefix,
-                                      int depth) {
-        const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-        if (!dir) {
+    // The listed folder, walked once however many ways lead to it: links to
+    // "." or to a folder above would otherwise walk the same folders again at
+    // every level (five links to "." cost 5^8 listings).
+    std::optional<TerminalKey> Folder(const Listing& dir, const std::string& idPrefix, int depth) {
+        struct stat st {};
+        if (!dir || ::fstat(::dirfd(dir.get()), &st) != 0 ||
+            !visited_.emplace(st.st_dev, st.st_ino).second) {
             return std::nullopt;
         }
         // readdir is safe on a stream that no other thread reads.
@@ -145,7 +161,7 @@ public:
             }
             if (isDir) {
                 if (depth < kMaxDepth) {
-                    if (auto found = Folder(folder + "/" + item->d_name,
+                    if (auto found = Folder(Open(::dirfd(dir.get()), item->d_name),
                                             idPrefix + item->d_name + "-", depth + 1)) {
                         return found;
                     }
@@ -198,6 +214,7 @@ private:
     std::set<std::string, std::less<>> names_;
     const char* path_;
     std::set<std::string> seen_;
+    std::set<std::pair<dev_t, ino_t>> visited_;
     std::vector<char> buffer_ = std::vector<char>(kFirstReadBytes);
 };
 
@@ -246,7 +263,7 @@ std::optional<TerminalKey> DesktopEntryFinder::Find(const std::string& program,
     }
     Search search(st, std::move(names), path);
     for (const std::string& folder : folders_) {
-        if (auto found = search.Folder(folder, "", 0)) {
+        if (auto found = search.Folder(Open(AT_FDCWD, folder.c_str()), "", 0)) {
             return found;
         }
     }

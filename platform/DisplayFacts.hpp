@@ -19,7 +19,8 @@ struct DisplayFacts {
 
     // The running system. The toolkit looks for its plugins in qtPluginFolder
     // (where it was installed), in programFolder and in the folders of
-    // QT_PLUGIN_PATH.
+    // QT_PLUGIN_PATH, so the Wayland plugin is looked for there too; the
+    // program judges its folder before (it runs from none others may add to).
     [[nodiscard]] static DisplayFacts System(std::string qtPluginFolder, std::string programFolder);
 };
 

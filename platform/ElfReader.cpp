@@ -13,11 +13,15 @@ namespace zolt {
 
 namespace {
 
-// Limits that no real program reaches; they keep a hostile file from making
-// the reader allocate or loop without end.
+// Limits that no real program reaches; they keep what any file costs to a
+// few megabytes read and held, and a few milliseconds. A name is read by
+// itself, never the whole string table: a large program's table holds every
+// symbol it exports, and a hostile one can point every entry at one huge name.
 constexpr std::uint64_t kMaxProgramHeaders = 4096;
 constexpr std::uint64_t kMaxDynamicBytes = 1 << 20;
-constexpr std::uint64_t kMaxStringTableBytes = 16 << 20;
+constexpr std::size_t kMaxNeeded = 1024;
+// A library name is a path at most (PATH_MAX, its terminating NUL included).
+constexpr std::uint64_t kMaxNameBytes = 4096;
 
 #if defined(__x86_64__)
 constexpr int kHostMachine = EM_X86_64;
@@ -218,7 +222,9 @@ std::optional<ElfReader::Image> ReadImage(const Source& source) {
             break;
         }
         if (tag == DT_NEEDED) {
-            neededOffsets.push_back(value);
+            if (neededOffsets.size() < kMaxNeeded) {
+                neededOffsets.push_back(value);
+            }
         } else if (tag == DT_STRTAB) {
             strtab = value;
         } else if (tag == DT_STRSZ) {
@@ -233,25 +239,27 @@ std::optional<ElfReader::Image> ReadImage(const Source& source) {
         return image;
     }
     // The table ends where DT_STRSZ says, the mapping ends or the file ends,
-    // whichever comes first; a name running past that end is not read.
+    // whichever comes first; a name running past that end, or longer than a
+    // name can be, is not read.
     const auto [strOffset, mappedBytes] = *mapped;
-    std::uint64_t strBytes = std::min({strsz, mappedBytes, kMaxStringTableBytes});
     if (strOffset >= fileSize) {
         return image;
     }
-    strBytes = std::min(strBytes, fileSize - strOffset);
-    std::vector<char> strings(strBytes);
-    if (!source.ReadAt(strOffset, strBytes, reinterpret_cast<unsigned char*>(strings.data()))) {
-        return image;
-    }
+    const std::uint64_t strBytes = std::min({strsz, mappedBytes, fileSize - strOffset});
+    std::array<char, kMaxNameBytes> name{};
     for (const std::uint64_t offset : neededOffsets) {
-        if (offset >= strings.size()) {
+        if (offset >= strBytes) {
             continue;
         }
-        const auto begin = strings.begin() + static_cast<std::ptrdiff_t>(offset);
-        const auto end = std::find(begin, strings.end(), '\0');
-        if (end != strings.end()) {
-            image.needed.emplace_back(begin, end);
+        const std::uint64_t size = std::min(kMaxNameBytes, strBytes - offset);
+        if (!source.ReadAt(strOffset + offset, size,
+                           reinterpret_cast<unsigned char*>(name.data()))) {
+            continue;
+        }
+        const auto end =
+            std::find(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(size), '\0');
+        if (end != name.begin() + static_cast<std::ptrdiff_t>(size)) {
+            image.needed.emplace_back(name.begin(), end);
         }
     }
     return image;

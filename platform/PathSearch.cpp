@@ -14,13 +14,15 @@ PathSearch::Find(std::string_view name, std::string_view pathVariable,
     while (true) {
         const std::size_t colon = rest.find(':');
         const std::string_view folder = rest.substr(0, colon);
-        std::string candidate(folder);
-        if (!candidate.empty() && candidate.back() != '/') {
-            candidate += '/';
-        }
-        candidate += name;
-        if (accept(candidate)) {
-            return candidate;
+        if (folder.starts_with('/')) {
+            std::string candidate(folder);
+            if (candidate.back() != '/') {
+                candidate += '/';
+            }
+            candidate += name;
+            if (accept(candidate)) {
+                return candidate;
+            }
         }
         if (colon == std::string_view::npos) {
             return std::nullopt;

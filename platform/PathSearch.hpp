@@ -11,18 +11,19 @@ namespace zolt {
 namespace PathSearch {
 
 // The first candidate for name along pathVariable that accept takes. The
-// candidates are "<folder>/<name>" for each ":"-separated folder, in order;
-// an empty folder stands for the current folder and gives name alone, and a
-// relative folder gives a relative candidate (accept decides what it is
-// relative to). Nothing when name is empty or holds a "/" (such a name is a
-// path, never searched for), or when accept takes no candidate.
+// candidates are "<folder>/<name>" for each ":"-separated absolute folder, in
+// order. An empty or relative folder (".", "bin") is skipped: it would name
+// a file in whatever folder the program was started from, which anyone may
+// have chosen and filled. Nothing when name is empty or holds a "/" (such a
+// name is a path, never searched for), or when accept takes no candidate.
 [[nodiscard]] std::optional<std::string>
 Find(std::string_view name, std::string_view pathVariable,
      const std::function<bool(const std::string& candidate)>& accept);
 
-// The file the C library's exec*p functions would run for a bare name: the
-// first file on pathVariable that ExecutableFile::UserMayExecute accepts, which nullptr replaces
-// with their default "/bin:/usr/bin". Relative candidates are relative to the current folder.
+// The file the C library's exec*p functions would run for a bare name, its
+// absolute folders alone: the first file on pathVariable that
+// ExecutableFile::UserMayExecute accepts, which nullptr replaces with their
+// default "/bin:/usr/bin".
 [[nodiscard]] std::optional<std::string> FindProgram(std::string_view name,
                                                      const char* pathVariable);
 

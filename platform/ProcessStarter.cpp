@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -65,9 +67,9 @@ void ReapWhenDone(pid_t pid) {
 
 } // namespace
 
-void ProcessStarter::Start(const std::string& file, const std::vector<std::string>& words) {
+int ProcessStarter::Start(const std::string& file, const std::vector<std::string>& words) {
     if (file.empty() || words.empty()) {
-        return;
+        return EINVAL;
     }
     std::vector<std::string> copies = words;
     std::vector<char*> argv;
@@ -93,12 +95,22 @@ void ProcessStarter::Start(const std::string& file, const std::vector<std::strin
 
     // posix_spawn, not posix_spawnp: no PATH search happens here, so the file
     // started is exactly the one the caller looked at, and a file the kernel
-    // refuses is not handed to a shell.
+    // refuses is not handed to a shell. glibc waits for the exec and returns
+    // its error, so a refused start is known here.
     pid_t pid = 0;
-    if (::posix_spawn(&pid, file.c_str(), actions.get(), attributes.get(), argv.data(), environ) ==
-        0) {
+    const int error =
+        ::posix_spawn(&pid, file.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+    if (error == 0) {
         ReapWhenDone(pid);
     }
+    return error;
+}
+
+std::string ProcessStarter::ErrorText(int error) {
+    // The description, not strerror: that one follows the locale, whose
+    // charset the message it goes into may not share, and is not thread-safe.
+    const char* text = ::strerrordesc_np(error);
+    return text != nullptr ? text : "Unknown error " + std::to_string(error);
 }
 
 } // namespace zolt

@@ -46,16 +46,7 @@ ProgramPath::FromArgv0(std::string_view argv0, std::string_view currentFolder,
     if (!pathVariable) {
         return std::nullopt;
     }
-    // The search yields each candidate as PATH spells it; the shell would have
-    // taken a relative one from the current folder.
-    std::optional<std::string> absolute;
-    if (!PathSearch::Find(argv0, *pathVariable, [&](const std::string& candidate) {
-            absolute = Join(currentFolder, candidate);
-            return absolute && executable(*absolute);
-        })) {
-        return std::nullopt;
-    }
-    return absolute;
+    return PathSearch::Find(argv0, *pathVariable, executable);
 }
 
 std::string ProgramPath::OfThisProcess(const char* argv0) {

@@ -12,12 +12,15 @@ namespace ProgramPath {
 
 // The absolute path a program was started by, worked out from argv[0] as
 // the starting shell would have found it: a name holding "/" is taken
-// relative to currentFolder (unless absolute); a bare name is looked up in
-// the ":"-separated folders of pathVariable in order, an empty or relative
-// folder taken relative to currentFolder. The result must be a file that executable accepts.
-// Nothing when argv0 is empty, no candidate is accepted, there is no PATH
-// for a bare name, or a relative result would need an unknown (empty or
-// relative) currentFolder.
+// relative to currentFolder (unless absolute: the user named that file); a
+// bare name is looked up in the absolute folders of pathVariable in order
+// (PathSearch::Find). An empty or relative PATH entry, through which a
+// shell finds programs in whatever folder it was started from, is skipped
+// here too: a program found through one is taken from an absolute entry or
+// not at all (it then cannot tell where it is, and writes nothing). The
+// result must be a file that executable accepts. Nothing when argv0 is
+// empty, no candidate is accepted, there is no PATH for a bare name, or a
+// relative name would need an unknown (empty or relative) currentFolder.
 [[nodiscard]] std::optional<std::string>
 FromArgv0(std::string_view argv0, std::string_view currentFolder,
           std::optional<std::string_view> pathVariable,

@@ -19,8 +19,8 @@ public:
 
     // Whether something other than a folder is at path (links followed).
     [[nodiscard]] virtual bool NamesFile(const std::string& path) const = 0;
-    // The executable file a bare name is found as on PATH; nothing when it is
-    // not there.
+    // The executable file a bare name is found as in PATH's absolute folders;
+    // nothing when it is not there.
     [[nodiscard]] virtual std::optional<std::string> OnPath(const std::string& name) const = 0;
     // What the file at path is.
     [[nodiscard]] virtual ProgramFacts Program(const std::string& path) const = 0;

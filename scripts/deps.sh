@@ -7,8 +7,15 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-ipafont-gothic qt6-translations-l10n locales
+    # The faces the glyph tests draw the windows with, besides IPA.
+    fonts-noto-cjk fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev libx11-dev xterm time
+    # Reading the windows as a screen reader does.
+    at-spi2-core python3-pyatspi dbus-daemon dbus-bin
     openbox weston xwayland
+    # What the options touch, seen from outside; the desktop entry's action
+    # launched as a desktop does.
+    strace python3-gi
     clang clang-tidy libclang-rt-dev valgrind
     desktop-file-utils appstream dpkg-dev file lintian man-db
     # The terminal table: every terminal of Debian 12 that registers itself as
@@ -18,7 +25,7 @@ packages=(
 )
 run_only=(
     build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-    libicu-dev fonts-ipafont-gothic qt6-translations-l10n)
+    libicu-dev libxcb1-dev fonts-ipafont-gothic qt6-translations-l10n)
 case "${1:-}" in
 --run-only) packages=("${run_only[@]}") ;;
 # Running it on a private virtual display, and taking pictures there.

@@ -1,10 +1,12 @@
 #include "ui/Unit1.hpp"
 
 #include "launchlist/store/Error.hpp"
+#include "ui/Captions.hpp"
 #include "ui/framework/ClickPanel.hpp"
 #include "ui/framework/Fonts.hpp"
 #include "ui/framework/Guard.hpp"
 #include "ui/framework/HostText.hpp"
+#include "ui/framework/NoFocus.hpp"
 #include "ui/framework/StaticLabel.hpp"
 #include "ui/framework/WindowOwner.hpp"
 #include "ui_Unit1.h"
@@ -23,6 +25,8 @@ TForm1::TForm1(StartupOutcome outcome, std::chrono::steady_clock::time_point sta
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       ui_(std::make_unique<Ui_TForm1>()), form2Services_(std::move(form2Services)),
       outcome_(std::move(outcome)) {
+    // It names what was just started, which the user may be typing into.
+    NeverTakeFocus(*this);
     // The labels inherit the window font, so it goes first.
     setFont(Fonts::FormFont());
     ui_->setupUi(this);
@@ -43,6 +47,10 @@ TForm1::TForm1(StartupOutcome outcome, std::chrono::steady_clock::time_point sta
     Timer1->start();
 
     Guarded([this] { FormCreate(); });
+    // A screen reader reads the window by the message it shows, and offers
+    // the panel's click as a button's press.
+    setAccessibleName(ui_->Label1->text());
+    ui_->Panel1->setAccessibleName(captions::kOpenProperties.toString());
 }
 
 TForm1::~TForm1() = default;

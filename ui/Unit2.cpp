@@ -31,6 +31,9 @@ TForm2::TForm2(Form2Services services, QWidget* parent)
     OpenDialog1->Title = captions::kOpenDialogTitle.toString();
     OpenDialog1->Filter = captions::kOpenDialogFilter.toString();
     ui_->ListBox1->SetPopupMenu(ui_->PopupMenu1);
+    // No caption of their own names them.
+    ui_->ListBox1->setAccessibleName(captions::kExecutableList.toString());
+    ui_->Edit1->setAccessibleName(captions::kFullPath.toString());
 
     Guarded([this] { FormCreate(); });
 }
@@ -112,7 +115,9 @@ void TForm2::RefreshRows() {
 
 void TForm2::ListBox1Click() {
     const int focused = ui_->ListBox1->currentRow();
-    Run([focused](ListEditor& e) { e.RowClick(focused); });
+    const auto selected =
+        static_cast<std::size_t>(ui_->ListBox1->selectionModel()->selectedIndexes().size());
+    Run([focused, selected](ListEditor& e) { e.RowClick(focused, selected); });
 }
 
 void TForm2::RadioButton1Click() {
@@ -150,8 +155,7 @@ void TForm2::Button2Click() {
     for (const QModelIndex& index : ui_->ListBox1->selectionModel()->selectedIndexes()) {
         selected.push_back(index.row());
     }
-    const int focused = ui_->ListBox1->currentRow();
-    Run([&](ListEditor& e) { e.Delete(selected, focused); });
+    Run([&](ListEditor& e) { e.Delete(selected); });
 }
 
 void TForm2::Delete1Click() {

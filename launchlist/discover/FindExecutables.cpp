@@ -1,5 +1,6 @@
 #include "launchlist/discover/FindExecutables.hpp"
 
+#include "launchlist/store/EntryRules.hpp"
 #include "launchlist/store/SettingsFile.hpp"
 #include "launchlist/trust/PathTrust.hpp"
 #include "platform/AsciiCase.hpp"
@@ -74,10 +75,11 @@ bool HasExeExtension(std::string_view name) {
     return name.size() >= 4 && AsciiEqualIgnoringCase(name.substr(name.size() - 4), ".EXE");
 }
 
-// An executable nobody but the user and root can have planted or changed.
-// The cheap questions first: the name and kind from readdir, one lstat per
-// candidate, access() only for files that have an execute bit at all (none
-// means the user may not execute it), the whole way of a link only for links.
+// An executable nobody but the user and root can have planted or changed,
+// whose name nobody else can take later. The cheap questions first: the name
+// and kind from readdir, one lstat per candidate, access() only for files
+// that have an execute bit at all (none means the user may not execute it),
+// and for a link its own owner before anything follows it, then the whole way.
 bool Collectable(FolderEntry& file, const Level3& at) {
     if (IsDots(file.Name()) || Hidden(file, at.rules)) {
         return false;
@@ -96,9 +98,14 @@ bool Collectable(FolderEntry& file, const Level3& at) {
             (at.rules == Rules::Linux && (own->mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0)) {
             return false;
         }
-    } else if (file.TargetKind() != FileKind::Regular ||
-               !at.trust.TrustsFile(at.directories.Path(at.folder + file.Name()))) {
-        return false;
+    } else {
+        // A link another user could replace is dismissed before it is
+        // followed: chains they plant cost nothing.
+        const auto own = file.Owner();
+        if (!own || !at.walk.Keeps(*own) || file.TargetKind() != FileKind::Regular ||
+            !at.trust.TrustsLastingFile(at.directories.Path(at.folder + file.Name()))) {
+            return false;
+        }
     }
     return at.rules == Rules::Windows || file.UserMayExecute();
 }
@@ -112,7 +119,7 @@ void FindExecutables(std::string_view root, const TextRules& rules,
     const std::string base(root);
     const PathTrust trust = PathTrust::ForAccount(directories.User());
     const std::optional<PathTrust::Walk> inRoot = trust.IntoFolder(directories.Path(base));
-    if (!inRoot) {
+    if (!inRoot || !inRoot->Lasting()) {
         return;
     }
     const auto top = directories.Open(base);
@@ -138,7 +145,9 @@ void FindExecutables(std::string_view root, const TextRules& rules,
                 const auto own2 = level2->Owner();
                 walk = own2 ? inFolder->Into(*own2) : std::nullopt;
             }
-            if (!walk) {
+            // Nothing reached through a folder others may add to is kept: a
+            // name freed there could be anyone's at the next start.
+            if (!walk || !walk->Lasting()) {
                 continue;
             }
             const std::string sub = folder + name + sep;
@@ -146,7 +155,11 @@ void FindExecutables(std::string_view root, const TextRules& rules,
             const Level3 at{which, trust, *walk, directories, sub};
             const auto files = directories.Open(sub);
             while (FolderEntry* file = files->Next()) {
-                if (!Collectable(*file, at)) {
+                // Only a path the settings file gives back whole: a longer one
+                // would be cut when read, naming another file, and one a read
+                // would change could name another program.
+                if (prefix.size() + file->Name().size() > kMaxPathBytes ||
+                    !Collectable(*file, at)) {
                     continue;
                 }
                 std::string path = prefix + file->Name();

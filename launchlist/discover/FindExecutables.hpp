@@ -19,8 +19,9 @@ namespace zolt {
 // level-1 folder. The root's own "." and ".." are no level-1 folders. Only
 // folders are entered (a link to a folder never is); hidden and system
 // entries are skipped at every level. Nothing is sorted, de-duplicated or
-// cut. A path the settings file could not give back (a line break in it, or
-// a trailing blank that a read would trim) is left out.
+// cut. A path the settings file could not give back whole is left out: one
+// over 255 bytes (a read would cut it), or one a read would change (a line
+// break in it, or a trailing blank that a read would trim).
 //
 // Which rules apply follows rules: a "\" separator means the Windows rules,
 // else the Linux ones.
@@ -38,7 +39,10 @@ namespace zolt {
 //   user may execute.
 // - Under both, only what PathTrust trusts for the listing's user over the
 //   whole path, root included: nobody but the user and root can have planted
-//   or changed it.
+//   or changed it. And only by a Lasting way (PathTrust::Walk): the list is
+//   kept for later starts, and a name freed in a folder others may add to,
+//   such as /tmp, could be taken by anyone by then; a link in one is not
+//   followed at all.
 // Anything else is skipped silently.
 void FindExecutables(std::string_view root, const TextRules& rules,
                      const DirectoryEnumerator& directories, std::vector<std::string>& list);

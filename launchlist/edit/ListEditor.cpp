@@ -12,7 +12,12 @@ ListEditor::ListEditor(SettingsFile settings, const EntryCollator& collator, Tex
       list_(collator) {
     // Past the last key present every entry repeats it, so the runs hold every
     // entry the list could keep, in the order they are first read.
-    std::vector<SettingsFile::Run> runs = settings_.ReadRuns(settings_.ReadCount());
+    std::vector<SettingsFile::Run> runs;
+    try {
+        runs = settings_.ReadRuns(settings_.ReadCount());
+    } catch (const Error& e) {
+        refusal_ = e.what();
+    }
     std::vector<std::string> entries;
     entries.reserve(runs.size());
     for (SettingsFile::Run& run : runs) {
@@ -49,8 +54,8 @@ void ListEditor::ShowFullPaths() {
     ListMake();
 }
 
-void ListEditor::RowClick(int focusedRow) {
-    deleteEnabled_ = true;
+void ListEditor::RowClick(int focusedRow, std::size_t selectedCount) {
+    deleteEnabled_ = selectedCount > 0;
     if (focusedRow >= 0 && static_cast<std::size_t>(focusedRow) < list_.size()) {
         pathBox_ = list_[static_cast<std::size_t>(focusedRow)];
     }
@@ -76,7 +81,7 @@ ListEditor::AddOutcome ListEditor::Add(const std::optional<std::string>& chosenP
                                                    : AddOutcome::DroppedAsDuplicate;
 }
 
-void ListEditor::Delete(std::span<const int> selectedRows, int focusedRow) {
+void ListEditor::Delete(std::span<const int> selectedRows) {
     std::vector<std::size_t> selected;
     selected.reserve(selectedRows.size());
     for (int row : selectedRows) {
@@ -84,20 +89,15 @@ void ListEditor::Delete(std::span<const int> selectedRows, int focusedRow) {
             selected.push_back(static_cast<std::size_t>(row));
         }
     }
+    if (selected.empty()) {
+        return;
+    }
     std::sort(selected.begin(), selected.end());
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
-
-    if (selected.size() < 2) {
-        if (focusedRow < 0 || static_cast<std::size_t>(focusedRow) >= rows_.size()) {
-            return;
-        }
-        Remove({static_cast<std::size_t>(focusedRow)});
-    } else {
-        // Removing the selected rows one at a time from the top, looking at
-        // the same index again after each removal, leaves exactly the
-        // unselected rows in order: do that in one pass.
-        Remove(std::move(selected));
-    }
+    // Removing the selected rows one at a time from the top, looking at the
+    // same index again after each removal, leaves exactly the unselected rows
+    // in order: do that in one pass.
+    Remove(std::move(selected));
 }
 
 void ListEditor::Remove(std::vector<std::size_t> ascendingRows) {
@@ -111,6 +111,9 @@ void ListEditor::Remove(std::vector<std::size_t> ascendingRows) {
 }
 
 void ListEditor::OK() {
+    if (refusal_) {
+        throw Error(*refusal_);
+    }
     settings_.WriteIni(list_.Entries(), judged_);
     judged_ = settings_.Judge();
     closed_ = true;

@@ -54,8 +54,10 @@ public:
     // the entry before, each cut to 255 bytes; a huge count costs only the
     // keys present), keeps them sorted by collator
     // with the first of equal entries, then ListMake in file-name mode.
-    // Reading never fails. collator must outlive the editor. File-name rows
-    // use rules to find the last separator.
+    // Loading never throws: a count that is no number (ReadCount's error)
+    // loads nothing, and OK then refuses with that error, as for an untrusted
+    // list. collator must outlive the editor. File-name rows use rules to find
+    // the last separator.
     ListEditor(SettingsFile settings, const EntryCollator& collator, TextRules rules);
 
     // --- state ---
@@ -77,9 +79,10 @@ public:
     void ShowFileNames();
     void ShowFullPaths();
 
-    // The view's selection changed. Enables Delete; when focusedRow names a
-    // row (0 <= focusedRow < row count) the path box shows that entry in full.
-    void RowClick(int focusedRow);
+    // The view's selection changed. Delete is enabled while selectedCount
+    // rows are selected (more than none); when focusedRow names a row
+    // (0 <= focusedRow < row count) the path box shows that entry in full.
+    void RowClick(int focusedRow, std::size_t selectedCount);
 
     // The user chose path in the file dialog, or cancelled (nullopt). The path
     // is cut to 255 bytes. See AddOutcome for what changes. Otherwise a path
@@ -88,13 +91,12 @@ public:
     // OK, or read back as another path. The same-bytes check comes first.
     [[nodiscard]] AddOutcome Add(const std::optional<std::string>& chosenPath);
 
-    // Removes rows and their entries. With fewer than two selected rows the
-    // focused row goes (whether selected or not); otherwise every selected
-    // row goes. The remaining rows keep their texts and order. Then Delete is
+    // Removes exactly the selected rows and their entries, wherever the focus
+    // is. The remaining rows keep their texts and order. Then Delete is
     // disabled and the path box cleared. Selected rows may come in any order;
-    // duplicates and rows outside the list are ignored. A focused row of -1
-    // or past the end, when it is the one to remove, changes nothing at all.
-    void Delete(std::span<const int> selectedRows, int focusedRow);
+    // duplicates and rows outside the list are ignored. With no row selected
+    // nothing changes at all.
+    void Delete(std::span<const int> selectedRows);
 
     // Writes the list, in order, to the settings file and marks the editor
     // closed. A refused write throws zolt::Error ("<path> に書き込めません")
@@ -102,7 +104,9 @@ public:
     // file that is no longer the one the list was loaded from (replaced,
     // removed, made meanwhile). A list others could have written (an untrusted
     // settings file) loads as empty and is never written: OK throws
-    // UntrustedListMessage the same way.
+    // UntrustedListMessage the same way; so does a list whose count is no
+    // number, with MalformedCountMessage (written, its Count would lose every
+    // entry the load could not show).
     void OK();
     // Marks the editor closed without writing anything.
     void Cancel();
@@ -114,6 +118,8 @@ private:
     SettingsFile settings_;
     // The file the list was loaded from: OK writes that one or nothing.
     SettingsFile::Judged judged_;
+    // Why the file was not loaded and must not be written, if it was not.
+    std::optional<std::string> refusal_;
     TextRules rules_;
     FileList list_;
     DisplayMode mode_ = DisplayMode::FileName;

@@ -10,12 +10,14 @@ namespace zolt {
 PlannedLauncher::PlannedLauncher(std::unique_ptr<const StartFacts> facts)
     : facts_(std::move(facts)) {}
 
-void PlannedLauncher::Start(const char* commandLine) {
-    if (commandLine == nullptr) {
-        return;
+StartResult PlannedLauncher::Start(const char* commandLine) {
+    const StartPlan::Command command =
+        StartPlan::Plan(commandLine == nullptr ? "" : commandLine, *facts_);
+    if (command.file.empty()) {
+        return {command.failure};
     }
-    const StartPlan::Command command = StartPlan::Plan(commandLine, *facts_);
-    ProcessStarter::Start(command.file, command.argv);
+    const int error = ProcessStarter::Start(command.file, command.argv);
+    return error == 0 ? StartResult{} : StartResult{StartFailure::Refused, error};
 }
 
 } // namespace zolt

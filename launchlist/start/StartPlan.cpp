@@ -63,20 +63,26 @@ std::string Lexical(std::string_view path) {
     return result.empty() ? "/" : result;
 }
 
+StartPlan::Command Failed(StartFailure failure) {
+    return {{}, {}, failure};
+}
+
 // The command the entry names, before any terminal: rules 1 of Plan.
 StartPlan::Command Resolve(std::string_view entry, const StartFacts& facts) {
     StartPlan::Command command;
     if (entry.empty()) {
-        return command;
+        return Failed(StartFailure::NoSuchFile);
     }
-    if (facts.NamesFile(std::string(entry))) {
+    // A bare name is never a file of the working folder, which whoever
+    // chose it may have filled: it is looked up on PATH, as execvp does.
+    if (entry.find('/') != std::string_view::npos && facts.NamesFile(std::string(entry))) {
         command.file = entry;
         command.argv.emplace_back(entry);
         return command;
     }
     command.argv = StartPlan::SplitWords(entry);
     if (command.argv.empty() || command.argv.front().empty()) {
-        return {};
+        return Failed(StartFailure::NoSuchFile);
     }
     const std::string& first = command.argv.front();
     if (first.find('/') != std::string::npos) {
@@ -84,7 +90,7 @@ StartPlan::Command Resolve(std::string_view entry, const StartFacts& facts) {
     } else if (auto found = facts.OnPath(first)) {
         command.file = std::move(*found);
     } else {
-        return {};
+        return Failed(StartFailure::NotOnPath);
     }
     return command;
 }
@@ -231,11 +237,12 @@ bool StartPlan::IsSafeHelperPath(const std::string& path, const StartFacts& fact
 StartPlan::Command StartPlan::Plan(std::string_view entry, const StartFacts& facts) {
     Command command = Resolve(entry, facts);
     if (command.file.empty()) {
-        return {};
+        return command;
     }
     const ProgramFacts program = facts.Program(command.file);
     if (!program.executable) {
-        return {};
+        return Failed(facts.NamesFile(command.file) ? StartFailure::NotExecutable
+                                                    : StartFailure::NoSuchFile);
     }
     if (!NeedsTerminal(command.file, program, facts)) {
         return command;

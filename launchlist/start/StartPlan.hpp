@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Launcher.hpp"
 #include "platform/StartFacts.hpp"
 
 #include <optional>
@@ -18,17 +19,21 @@ namespace StartPlan {
 struct Command {
     std::string file; // empty: nothing starts
     std::vector<std::string> argv;
+    // Why nothing starts, when file is empty.
+    StartFailure failure = StartFailure::None;
 
     friend bool operator==(const Command&, const Command&) = default;
 };
 
 // The command for entry, a whole stored command line:
-//  1. When the whole entry names a file (not a folder), that file, with no
-//     arguments and argv[0] the entry. Otherwise the entry is split into words
-//     (SplitWords); the first word is the file when it holds a "/", else it is
-//     looked up on PATH; argv is the words, argv[0] as written. No file for an
-//     empty first word or one not on PATH.
-//  2. Only a file the user may execute starts at all.
+//  1. When the whole entry holds a "/" and names a file (not a folder), that
+//     file, with no arguments and argv[0] the entry. Otherwise the entry is
+//     split into words (SplitWords); the first word is the file when it holds
+//     a "/", else it is looked up on PATH (never in the working folder); argv
+//     is the words, argv[0] as written. No file for an empty first word
+//     (NoSuchFile) or one not on PATH (NotOnPath).
+//  2. Only a file the user may execute starts at all: a file that is not
+//     there (or a folder) is NoSuchFile, any other NotExecutable.
 //  3. It gets a terminal when it reads and writes one (NeedsTerminal), a
 //     terminal is installed (TerminalFor) and the helper is at a safe path
 //     (FindHelper); otherwise it starts directly.

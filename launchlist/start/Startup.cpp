@@ -4,6 +4,7 @@
 #include "launchlist/store/EntryRules.hpp"
 #include "launchlist/store/Error.hpp"
 #include "launchlist/store/Texts.hpp"
+#include "platform/ProcessStarter.hpp"
 
 #include <algorithm>
 #include <random>
@@ -16,6 +17,7 @@ std::string Startup::Create() {
     listSize_ = 0;
     chosenEntry_.clear();
     commandLine_.fill('\0');
+    drawn_ = false;
     services_.settings.RequireTrusted();
     const std::int32_t count = services_.settings.ReadCount();
     std::vector<std::string> discovered;
@@ -46,12 +48,23 @@ std::string Startup::Create() {
         StartedMessage(FileNamePart(chosenEntry_, services_.rules), services_.rules);
     const std::string command = CutTo255(chosenEntry_);
     std::copy(command.begin(), command.end(), commandLine_.begin());
+    drawn_ = true;
     return message;
 }
 
 void Startup::Show() {
-    if (commandLine_.front() != '\0') {
-        services_.launcher.Start(commandLine_.data());
+    // An empty drawn entry is tried too: it names no file, which the user is
+    // told rather than shown a start that never happened.
+    if (!drawn_) {
+        return;
+    }
+    const StartResult result = services_.launcher.Start(commandLine_.data());
+    if (result.failure != StartFailure::None) {
+        const std::string systemText = result.failure == StartFailure::Refused
+                                           ? ProcessStarter::ErrorText(result.error)
+                                           : std::string();
+        throw Error(
+            StartFailedMessage(commandLine_.data(), result.failure, systemText, services_.rules));
     }
 }
 

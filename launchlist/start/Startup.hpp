@@ -36,12 +36,15 @@ public:
 
     // The creation step. Returns the message line ("<file name>を起動してみました。").
     // Throws Error with the list error for an empty list, with the write
-    // error when a first-run discovery cannot be stored, or, before anything
-    // is read, with the untrusted-list error for a list others could have
-    // written; then nothing is drawn and CommandLine stays empty.
+    // error when a first-run discovery cannot be stored, with the count error
+    // for a Count that is no number (before anything is searched), or, before
+    // anything is read, with the untrusted-list error for a list others could
+    // have written; then nothing is drawn and CommandLine stays empty.
     [[nodiscard]] std::string Create();
 
-    // The show step: starts CommandLine; nothing when it is empty.
+    // The show step: starts CommandLine, once the creation step drew an
+    // entry (nothing after it failed). Throws Error(StartFailedMessage) naming
+    // CommandLine and why, when it could not be started.
     void Show();
 
     // Size of this start's FileList: the count read, or what discovery found
@@ -59,6 +62,7 @@ private:
     std::int32_t chosenIndex_ = 0;
     std::string chosenEntry_;
     std::array<char, 256> commandLine_{};
+    bool drawn_ = false;
 };
 
 } // namespace zolt

@@ -27,9 +27,10 @@ StartupOutcome StartupOutcome::Run(Startup& startup) noexcept {
         } catch (...) {
             outcome.error = MessageOf(std::current_exception());
         }
-        // After a failed creation step CommandLine is empty and nothing starts.
+        // After a failed creation step nothing is drawn and nothing starts.
         startup.Show();
     } catch (...) {
+        outcome.message.clear();
         outcome.error = MessageOf(std::current_exception());
     }
     return outcome;

@@ -76,7 +76,7 @@ bool SettingsFile::Storable(std::string_view entry) {
            (entry.empty() || (!blank(entry.front()) && !blank(entry.back())));
 }
 
-std::int32_t SettingsFile::ParseCount(std::string_view text) {
+std::optional<std::int32_t> SettingsFile::ParseCount(std::string_view text) {
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         text.remove_prefix(2);
@@ -86,30 +86,30 @@ std::int32_t SettingsFile::ParseCount(std::string_view text) {
         base = 16;
     }
     if (text.empty()) {
-        return 0;
+        return std::nullopt;
     }
     if (base == 16) {
         // from_chars would take a sign here; hexadecimal has none.
         if (text.front() == '-' || text.front() == '+') {
-            return 0;
+            return std::nullopt;
         }
         std::uint32_t value = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
         if (ec != std::errc{} || end != text.data() + text.size()) {
-            return 0;
+            return std::nullopt;
         }
         return static_cast<std::int32_t>(value);
     }
     if (text.front() == '+') {
         text.remove_prefix(1);
         if (text.empty() || text.front() == '-' || text.front() == '+') {
-            return 0;
+            return std::nullopt;
         }
     }
     std::int32_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
     if (ec != std::errc{} || end != text.data() + text.size()) {
-        return 0;
+        return std::nullopt;
     }
     return value;
 }
@@ -126,6 +126,7 @@ UniqueFd SettingsFile::OpenList() const {
 
 std::int32_t SettingsFile::ReadCount() const {
     std::int32_t count = 0;
+    std::optional<std::string> malformed;
     // Only the first Count of the first ItemCount section counts, so the read
     // ends there: a start does not pay for the entries below it.
     const UniqueFd list = OpenList();
@@ -134,9 +135,19 @@ std::int32_t SettingsFile::ReadCount() const {
                           if (!AsciiEqualIgnoringCase(key.name, kCountKey)) {
                               return ProfileFile::ScanStep::Continue;
                           }
-                          count = ParseCount(key.value);
+                          if (!key.value.empty()) {
+                              const std::optional<std::int32_t> parsed = ParseCount(key.value);
+                              if (parsed) {
+                                  count = *parsed;
+                              } else {
+                                  malformed.emplace(key.value);
+                              }
+                          }
                           return ProfileFile::ScanStep::Stop;
                       });
+    if (malformed) {
+        throw Error(MalformedCountMessage(Path(), *malformed, text_));
+    }
     return count;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/UniqueFd.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,9 @@ public:
     // A count text as the stored format reads it: "0x"/"0X" on a text longer
     // than two characters, or a leading "$", is hexadecimal (up to 32 bits,
     // read as a signed 32-bit pattern); otherwise an optionally signed decimal
-    // that fits in 32 bits. Anything else is 0.
-    [[nodiscard]] static std::int32_t ParseCount(std::string_view text);
+    // that fits in 32 bits. Anything else, the empty text included, is no
+    // number: nothing.
+    [[nodiscard]] static std::optional<std::int32_t> ParseCount(std::string_view text);
 
     // Whether entry would be read back exactly as written: no line break or
     // NUL byte in it (WriteIni refuses those) and no blank at either end (a
@@ -63,7 +65,10 @@ public:
     // written (an Untrusted location); nothing otherwise.
     void RequireTrusted() const;
 
-    // ItemCount/Count; 0 for a missing or unreadable file, section or key.
+    // ItemCount/Count; 0 for a missing or unreadable file, section or key,
+    // and for a blank value. Any other value that ParseCount finds no number
+    // in throws Error(MalformedCountMessage(path, value)): read as 0 it would
+    // make a first run, whose search replaces the list.
     [[nodiscard]] std::int32_t ReadCount() const;
 
     // One stretch of the list ReadIni(count) gives: entry stands at index

@@ -21,6 +21,34 @@ std::string UntrustedListMessage(const std::string& path, const TextRules& text)
     return path + HostFromUtf8(texts::kUntrustedListSuffix, text);
 }
 
+std::string MalformedCountMessage(const std::string& path, const std::string& value,
+                                  const TextRules& text) {
+    return path + HostFromUtf8(texts::kMalformedCountInfix, text) + value +
+           HostFromUtf8(texts::kMalformedCountSuffix, text);
+}
+
+std::string StartFailedMessage(const std::string& entry, StartFailure failure,
+                               const std::string& systemText, const TextRules& text) {
+    std::string why;
+    switch (failure) {
+    case StartFailure::NoSuchFile:
+        why = HostFromUtf8(texts::kNoSuchFile, text);
+        break;
+    case StartFailure::NotOnPath:
+        why = HostFromUtf8(texts::kNotOnPath, text);
+        break;
+    case StartFailure::NotExecutable:
+        why = HostFromUtf8(texts::kNotExecutable, text);
+        break;
+    case StartFailure::None:
+    case StartFailure::Refused:
+        why = systemText;
+        break;
+    }
+    return entry + HostFromUtf8(texts::kStartFailedInfix, text) + why +
+           HostFromUtf8(texts::kStartFailedSuffix, text);
+}
+
 std::string NotStorableMessage(const std::string& entry, const TextRules& text) {
     return entry + HostFromUtf8(texts::kNotStorableSuffix, text);
 }

@@ -60,10 +60,10 @@ std::optional<PathTrust::Walk> PathTrust::Walk::Into(const Ownership& folder) co
         return std::nullopt;
     }
     if (trust_->WritableByOwnersOnly(folder)) {
-        return Walk(*trust_, false);
+        return Walk(*trust_, false, lasting_);
     }
     if ((folder.mode & S_ISVTX) != 0) {
-        return Walk(*trust_, true);
+        return Walk(*trust_, true, lasting_);
     }
     return std::nullopt;
 }
@@ -84,6 +84,8 @@ std::optional<PathTrust::Walk> PathTrust::ToFinalFolder(const PathFacts& facts) 
         return std::nullopt;
     }
     std::optional<Walk> walk;
+    // A link's target is only as lasting as the way to the link.
+    bool lasting = true;
     for (std::size_t c = 0; c < facts.chains.size(); ++c) {
         const auto& chain = facts.chains[c];
         if (chain.empty() || chain.front().kind != FileKind::Directory) {
@@ -92,7 +94,7 @@ std::optional<PathTrust::Walk> PathTrust::ToFinalFolder(const PathFacts& facts) 
         const bool last = c + 1 == facts.chains.size();
         // The root has nothing above it to ask: it is judged as a folder
         // entered from a trusted one.
-        const Walk aboveRoot(*this, false);
+        const Walk aboveRoot(*this, false, lasting);
         if (last && chain.size() == 1) {
             return aboveRoot; // the way ends at the root itself
         }
@@ -110,6 +112,7 @@ std::optional<PathTrust::Walk> PathTrust::ToFinalFolder(const PathFacts& facts) 
                       !walk->Keeps(chain.back().ownership))) {
             return std::nullopt;
         }
+        lasting = walk->Lasting();
     }
     return walk;
 }
@@ -132,21 +135,34 @@ bool PathTrust::TrustsFile(const PathFacts& file) const {
     return walk && walk->Holds(final->ownership);
 }
 
+bool PathTrust::TrustsLastingFile(const PathFacts& file) const {
+    const StepFacts* final = file.Final();
+    if (final == nullptr || final->kind != FileKind::Regular) {
+        return false;
+    }
+    const auto walk = ToFinalFolder(file);
+    return walk && walk->Lasting() && walk->Holds(final->ownership);
+}
+
 namespace {
 
+// A note holds the two facts a walk carries from folder to folder.
+constexpr StepJudge::Note kOthersMayAdd = 1;
+constexpr StepJudge::Note kLasting = 2;
+
 StepJudge::Note NoteOf(const PathTrust::Walk& walk) {
-    return walk.Closed() ? 0 : 1;
+    return (walk.OthersMayAdd() ? kOthersMayAdd : 0) | (walk.Lasting() ? kLasting : 0);
 }
 
 } // namespace
 
 PathTrust::Walk PathTrust::Judge::In(Note note) const {
-    return Walk(*trust_, note != 0);
+    return Walk(*trust_, (note & kOthersMayAdd) != 0, (note & kLasting) != 0);
 }
 
 std::optional<StepJudge::Note> PathTrust::Judge::Root(const StepFacts& root) {
     // As in TrustsFile: the root is judged as a folder entered from a trusted one.
-    const auto walk = Walk(*trust_, false).Into(root.ownership);
+    const auto walk = Walk(*trust_, false, true).Into(root.ownership);
     return walk ? std::optional(NoteOf(*walk)) : std::nullopt;
 }
 

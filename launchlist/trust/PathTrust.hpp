@@ -53,18 +53,28 @@ public:
         // Whether a symbolic link with these facts, here, is trusted to stay
         // as it is (where it points is a question of its own).
         [[nodiscard]] bool Keeps(const Ownership& link) const;
+        // Whether others may add names to this folder: it is sticky and open
+        // to them, like /tmp.
+        [[nodiscard]] bool OthersMayAdd() const { return othersMayAdd_; }
         // Whether nobody but the user and root can add a name here. In a
         // sticky folder open to others, a name that is free, or is freed
         // later (a reboot empties /tmp), can be taken by anyone.
         [[nodiscard]] bool Closed() const { return !othersMayAdd_; }
+        // Whether no folder from "/" down to this one, this one included,
+        // lets others add names. Where one does, a name freed there (a reboot
+        // empties /tmp) can be taken by anyone, so a path kept for later
+        // starts must not lead through it.
+        [[nodiscard]] bool Lasting() const { return lasting_; }
 
     private:
         friend class PathTrust;
-        Walk(const PathTrust& trust, bool othersMayAdd)
-            : trust_(&trust), othersMayAdd_(othersMayAdd) {}
+        Walk(const PathTrust& trust, bool othersMayAdd, bool lastingAbove)
+            : trust_(&trust), othersMayAdd_(othersMayAdd), lasting_(lastingAbove && !othersMayAdd) {
+        }
         const PathTrust* trust_;
         // The folder is sticky and others may add to it.
         bool othersMayAdd_;
+        bool lasting_;
     };
 
     // This rule as the judge of a walk down a path (PathWalk): "/", each
@@ -90,6 +100,9 @@ public:
     [[nodiscard]] std::optional<Walk> IntoFolder(const PathFacts& folder) const;
     // Whether the facts lead to a trusted regular file (see above).
     [[nodiscard]] bool TrustsFile(const PathFacts& file) const;
+    // Whether they lead to a trusted regular file by a way that is Lasting
+    // (see Walk), the ways of links included: a path to keep for later.
+    [[nodiscard]] bool TrustsLastingFile(const PathFacts& file) const;
 
 private:
     [[nodiscard]] bool OwnedByUserOrRoot(const Ownership& item) const;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -17,26 +18,33 @@ namespace {
 constexpr uid_t kUser = 1000;
 constexpr uid_t kOther = 2000;
 
-// A system of a few names: which files exist, and which of them another user
-// owns. Every folder is root's, 0755; every file 0644.
+// A system of a few names: which files exist, which files and folders
+// another user owns, and which folders have another mode. Every folder is
+// root's, 0755, and every file 0644, unless said otherwise.
 struct Facts {
     std::set<std::string> files;
-    // Files others could have changed.
+    // Files and folders others could have changed.
     std::set<std::string> untrusted = {};
+    std::map<std::string, mode_t> folderModes = {};
 
     [[nodiscard]] PathFacts Path(const std::string& path) const {
         PathFacts facts{{{{"/", FileKind::Directory, {0, 0755}}}}, true};
         auto& chain = facts.chains.back();
-        for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        for (std::size_t end = path.find('/', 1); path != "/"; end = path.find('/', end + 1)) {
             const std::string prefix = path.substr(0, end);
-            const bool last = end == std::string::npos;
+            const bool file = files.contains(prefix);
+            const auto mode = folderModes.find(prefix);
             chain.push_back({prefix.substr(prefix.rfind('/') + 1),
-                             last ? FileKind::Regular : FileKind::Directory,
-                             {untrusted.contains(prefix) ? kOther : 0, last ? 0644U : 0755U}});
-            if (last) {
-                return facts;
+                             file ? FileKind::Regular : FileKind::Directory,
+                             {untrusted.contains(prefix) ? kOther : 0, file ? 0644U
+                                                                       : mode != folderModes.end()
+                                                                           ? mode->second
+                                                                           : 0755U}});
+            if (end == std::string::npos) {
+                break;
             }
         }
+        return facts;
     }
 
     [[nodiscard]] ModuleFacts Host() const {
@@ -98,6 +106,30 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"/opt/z/bin/zolt", "/opt/z/bin/zolt-ui.so", "/opt/z/lib/zolt/ui/zolt-ui.so"},
                     {"/opt/z/bin/zolt-ui.so"}},
                    {Kind::Untrusted, "/opt/z/bin/zolt-ui.so"}},
+        // The window toolkit reads plugins and its settings beside the
+        // program: nowhere others may add files, even where they cannot
+        // change the program's own.
+        ModuleCase{"FolderOpenToAllEvenSticky",
+                   "/tmp",
+                   {{"/tmp/zolt", "/tmp/zolt-ui.so"}, {}, {{"/tmp", 01777}}},
+                   {Kind::OpenFolder, "/tmp"}},
+        ModuleCase{"FolderOthersMayWrite",
+                   "/srv/pub",
+                   {{"/srv/pub/zolt", "/srv/pub/zolt-ui.so"}, {}, {{"/srv/pub", 0777}}},
+                   {Kind::OpenFolder, "/srv/pub"}},
+        ModuleCase{"FolderOfAnotherUser",
+                   "/home/bob/zolt",
+                   {{"/home/bob/zolt/zolt", "/home/bob/zolt/zolt-ui.so"}, {"/home/bob"}},
+                   {Kind::OpenFolder, "/home/bob/zolt"}},
+        ModuleCase{
+            "InstalledWithAnOpenBinFolder",
+            "/opt/z/bin",
+            {{"/opt/z/bin/zolt", "/opt/z/lib/zolt/ui/zolt-ui.so"}, {}, {{"/opt/z/bin", 01777}}},
+            {Kind::OpenFolder, "/opt/z/bin"}},
+        ModuleCase{"FolderOfItsOwnBelowAStickyOne",
+                   "/tmp/u",
+                   {{"/tmp/u/zolt", "/tmp/u/zolt-ui.so"}, {}, {{"/tmp", 01777}}},
+                   {Kind::Found, "/tmp/u/zolt-ui.so"}},
         ModuleCase{"NoModule", "/usr/bin", {{"/usr/bin/zolt"}}, {}},
         ModuleCase{"UnknownProgram", "", {{"zolt-ui.so", "/zolt-ui.so"}}, {}},
         ModuleCase{"RelativeProgram", "bin", {{"bin/zolt", "bin/zolt-ui.so"}}, {}}),
@@ -122,6 +154,10 @@ TEST(UiModuleSystemTest, FollowsARealLinkAndTakesOnlyAFile) {
     ASSERT_EQ(::chmod((dir / "opt/lib/zolt/ui/zolt-ui.so").c_str(), 0666), 0);
     EXPECT_EQ(UiModule::Choose(folder, ModuleFacts::System()),
               (UiModule::Choice{Kind::Untrusted, real + "/opt/lib/zolt/ui/zolt-ui.so"}));
+    // A program folder others may add to is refused before any module.
+    ASSERT_EQ(::chmod((dir / "opt/bin").c_str(), 01777), 0);
+    EXPECT_EQ(UiModule::Choose(folder, ModuleFacts::System()),
+              (UiModule::Choice{Kind::OpenFolder, real + "/opt/bin"}));
 }
 
 } // namespace

@@ -9,6 +9,16 @@
 //                                exists: "geometry X Y W H" (on the root),
 //                                "root W H", "motif F0 F1 F2 ...",
 //                                "state ATOM ...", "icons WxH ..."
+//   zolt_x_probe focus-watch     prints "focus WINDOW" (the window holding the
+//                                input focus now) and "ready", then one line
+//                                per change until killed: "out MODE DETAIL"
+//                                when that window loses the focus, "in MODE
+//                                DETAIL" when it gets it back, "active WINDOW"
+//                                when _NET_ACTIVE_WINDOW changes; each line
+//                                starts with the milliseconds since "ready"
+//   zolt_x_probe hints WINDOW    "input 0|1|unset", "protocols ATOM ...",
+//                                "user-time N|unset" (read where
+//                                _NET_WM_USER_TIME_WINDOW points, if set)
 //   zolt_x_probe late FIFO       creates a 500x300 window named "zolt-marker"
 //                                at 390,362, maps it when a line arrives on
 //                                FIFO, prints "mapped" once it is, and stays
@@ -16,6 +26,7 @@
 //                                after whatever the caller waited for
 //
 // WINDOW is a number in any base strtoul accepts (xdotool prints decimal).
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +84,9 @@ std::optional<xcb_window_t> WindowArgument(const char* text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: zolt_x_probe name|describe WINDOW | stacking | wm | late FIFO\n");
+    std::fprintf(stderr,
+                 "usage: zolt_x_probe name|describe|hints WINDOW | stacking | wm | focus-watch | "
+                 "late FIFO\n");
     return 2;
 }
 
@@ -127,6 +140,95 @@ int Describe(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
         }
     }
     std::printf("\n");
+    return 0;
+}
+
+xcb_window_t ActiveWindow(xcb_connection_t* c, xcb_window_t root) {
+    const auto active = Property(c, root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    return active && active->size() >= sizeof(uint32_t) ? Cardinals(*active).front() : 0;
+}
+
+// Focus events are the server's own account: a change that lasts a moment is
+// reported as surely as one that lasts seconds, which polling could miss.
+int FocusWatch(xcb_connection_t* c, xcb_window_t root) {
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == root ||
+        focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+        std::fprintf(stderr, "no window holds the input focus\n");
+        return 1;
+    }
+    const uint32_t focusMask = XCB_EVENT_MASK_FOCUS_CHANGE;
+    const uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, focus->focus, XCB_CW_EVENT_MASK, &focusMask);
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootMask);
+    const xcb_atom_t activeAtom = Atom(c, "_NET_ACTIVE_WINDOW");
+    xcb_window_t active = ActiveWindow(c, root);
+    std::printf("focus %u\n", focus->focus);
+    std::printf("0 active %u\n", active);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [&start] {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+    };
+    while (Reply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+            const auto* change = reinterpret_cast<const xcb_focus_in_event_t*>(event.get());
+            std::printf("%lld %s %u %u\n", since(), type == XCB_FOCUS_IN ? "in" : "out",
+                        change->mode, change->detail);
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            if (change->atom != activeAtom) {
+                continue;
+            }
+            const xcb_window_t now = ActiveWindow(c, root);
+            if (now != active) {
+                active = now;
+                std::printf("%lld active %u\n", since(), active);
+            }
+        } else {
+            continue;
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int Hints(xcb_connection_t* c, xcb_window_t window) {
+    const auto hints = Property(c, window, "WM_HINTS", XCB_ATOM_WM_HINTS);
+    if (!hints) {
+        std::fprintf(stderr, "no such window, or no WM_HINTS\n");
+        return 1;
+    }
+    // flags, then input: the input field counts only with flag 1.
+    const std::vector<uint32_t> fields = Cardinals(*hints);
+    if (fields.size() >= 2 && (fields[0] & 1U) != 0) {
+        std::printf("input %u\n", fields[1]);
+    } else {
+        std::printf("input unset\n");
+    }
+    std::printf("protocols");
+    if (const auto protocols = Property(c, window, "WM_PROTOCOLS", XCB_ATOM_ATOM)) {
+        for (const uint32_t atom : Cardinals(*protocols)) {
+            std::printf(" %s", AtomName(c, atom).c_str());
+        }
+    }
+    xcb_window_t timeWindow = window;
+    if (const auto other = Property(c, window, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW)) {
+        if (other->size() >= sizeof(uint32_t)) {
+            timeWindow = Cardinals(*other).front();
+        }
+    }
+    const auto time = Property(c, timeWindow, "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL);
+    if (time && time->size() >= sizeof(uint32_t)) {
+        std::printf("\nuser-time %u\n", Cardinals(*time).front());
+    } else {
+        std::printf("\nuser-time unset\n");
+    }
     return 0;
 }
 
@@ -204,6 +306,9 @@ int main(int argc, char** argv) {
         std::printf("\n");
         return 0;
     }
+    if (command == "focus-watch" && argc == 2) {
+        return FocusWatch(c, root);
+    }
     if (command == "late" && argc == 3) {
         return Late(c, root, argv[2]);
     }
@@ -225,6 +330,9 @@ int main(int argc, char** argv) {
     }
     if (command == "describe") {
         return Describe(c, root, *window);
+    }
+    if (command == "hints") {
+        return Hints(c, *window);
     }
     return Usage();
 }

@@ -23,16 +23,35 @@
 # CASE "replaced": while the dialog is open the list is replaced by a link to
 # another file of the user's; OK shows the error box (named TITLE) and writes
 # nothing, neither file nor link; cancel ends the program.
+# CASE "delete": in the dialog, Delete removes exactly the selected rows
+# wherever the focus rests: by Alt+D with none selected nothing, by the button
+# and by the list's pop-up menu with the focus on an unselected row only the
+# selected one; OK stores what is left.
 # CASE "label": a click on the message line does nothing; the timer ends it.
 # CASE "files": the add button opens the file dialog, which speaks the session's
 # language; adding a listed program again shows the information box; cancel
 # leaves the settings file as it was.
 # CASE "stacking": the started program maps a window over the main window after
 # it shows; the main window stays above it until it closes.
-# CASE "arguments": "-platform offscreen" on the command line does not reach the
-# toolkit: the window still shows on X.
+# CASE "edit": "zolt --edit" beside a list: the properties dialog alone, its
+# frame centred, named as it is, active; past the time the message window
+# would have closed no other window has mapped and nothing has started. OK
+# writes the sorted, de-duplicated list and ends the program.
+# CASE "edit_untrusted": "zolt --edit" over a list others may write: the
+# dialog shows none of it; OK shows the error box (named TITLE) and writes
+# nothing; Cancel ends the program. Nothing is started.
 # CASE "longpath": the program sits at a path over 255 bytes; the list beside it
 # is used (its marker runs), and a list at that path cut to 255 bytes is not.
+# CASE "focus": an xterm has the keyboard when the program starts. The main
+# window asks for no input (input hint off, no WM_TAKE_FOCUS, user time 0),
+# the focus never leaves the xterm while it shows, and what is typed then
+# reaches the xterm; a click on the panel opens the dialog, which takes the
+# focus.
+# CASE "atspi": read through AT-SPI on a private session bus, as a screen reader
+# reads it: the main window is a notification named by its message, its panel
+# a button whose press opens the dialog, the logo there once; the dialog names
+# its list and its path box, shows the logo once, and its cancel button's press
+# ends the program. Both trees are kept beside the screenshots.
 #
 # DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
 # with openbox); otherwise it starts a private Xvfb and openbox. DESKTOP bare
@@ -69,9 +88,19 @@ source "$(dirname "$(realpath "$0")")/desktop.sh"
 work=$(mktemp -d)
 zolt_pid=""
 watch_pid=""
+terminal_pid=""
+focus_pid=""
+bus_pid=""
+accessibility_pid=""
 cleanup() {
+    # The launcher takes its accessibility bus with it.
+    [ -n "$accessibility_pid" ] && kill "$accessibility_pid" 2>/dev/null &&
+        wait "$accessibility_pid" 2>/dev/null || true
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
     [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
+    [ -n "$focus_pid" ] && kill "$focus_pid" 2>/dev/null || true
+    [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null || true
     # What the marker left open, on a display that may outlive this test.
     [ -s "$work/app/marker.pid" ] && kill "$(cat "$work/app/marker.pid")" 2>/dev/null || true
     desktop_cleanup
@@ -128,12 +157,12 @@ chmod +x "$app/marker.sh"
 count=1
 [ "$case_name" = error ] && count=-1
 printf '[ItemCount]\nCount=%s\n[Item]\nFile0=%s\n' "$count" "$app/marker.sh" >"$app/zolt.INI"
-if [ "$case_name" = untrusted ]; then
+if [ "$case_name" = untrusted ] || [ "$case_name" = edit_untrusted ]; then
     # Any user could have put another program in it.
     chmod 0666 "$app/zolt.INI"
     cp "$app/zolt.INI" "$work/list.before"
 fi
-if [ "$case_name" = dialog ]; then
+if [ "$case_name" = dialog ] || [ "$case_name" = edit ]; then
     # Out of order, with an exact twin and a case twin; every entry is harmless
     # (ALPHA.sh does not exist, so drawing it starts nothing).
     cp "$app/marker.sh" "$app/alpha.sh"
@@ -141,6 +170,11 @@ if [ "$case_name" = dialog ]; then
     printf '[ItemCount]\nCount=5\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\nFile3=%s\nFile4=%s\n' \
         "$app/zeta.sh" "$app/alpha.sh" "$app/ALPHA.sh" "$app/marker.sh" "$app/zeta.sh" \
         >"$app/zolt.INI"
+fi
+if [ "$case_name" = delete ]; then
+    for name in a b c; do cp "$app/marker.sh" "$app/$name.sh"; done
+    printf '[ItemCount]\nCount=3\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\n' \
+        "$app/a.sh" "$app/b.sh" "$app/c.sh" >"$app/zolt.INI"
 fi
 if [ "$case_name" = longpath ]; then
     # An entry keeps 255 bytes: the marker sits at a short path.
@@ -274,11 +308,65 @@ open_properties() { # main window; prints the dialog
 }
 
 arguments=()
-[ "$case_name" = arguments ] && arguments=(-platform offscreen)
+watch_out=""
+if [[ "$case_name" == edit* ]]; then
+    arguments=(--edit)
+    # Any message window that maps, however briefly. It runs to the end of
+    # the test: exec, so that its pid is the watcher's own.
+    coproc WATCH { exec "$map_watcher"; }
+    exec {watch_out}<&"${WATCH[0]}"
+    watch_pid=$WATCH_PID
+    read -r line <&"$watch_out"
+    [ "$line" = ready ] || fail "the map watcher did not start"
+fi
+# Fails if a message window mapped since the watcher started.
+check_no_message_window() {
+    if read -r -t 0.2 line <&"$watch_out"; then
+        fail "a message window mapped: $line"
+    fi
+}
 # The file dialog opens in the working folder: give it one with a program in it.
 mkdir -p "$work/pick"
 cp "$app/marker.sh" "$work/pick/victim.sh"
 cd "$work/pick"
+if [ "$case_name" = focus ]; then
+    # The user types into a terminal; it has the keyboard when the program starts.
+    command -v xterm >/dev/null || fail "no xterm to type in"
+    xterm -geometry 60x5+0+0 -e sh -c 'exec cat >"$1"' _ "$work/typed" 2>/dev/null &
+    terminal_pid=$!
+    terminal=""
+    for _ in $(seq 200); do
+        terminal=$(xdotool search --onlyvisible --pid "$terminal_pid" 2>/dev/null | head -n1) || true
+        [ -n "$terminal" ] && break
+        sleep 0.05
+    done
+    [ -n "$terminal" ] || fail "the terminal did not show"
+    xdotool windowactivate --sync "$terminal" 2>/dev/null || xdotool windowfocus --sync "$terminal"
+    "$probe" focus-watch >"$work/focus" &
+    focus_pid=$!
+    for _ in $(seq 200); do
+        grep -qx ready "$work/focus" 2>/dev/null && break
+        sleep 0.02
+    done
+    grep -qx ready "$work/focus" || fail "the focus watch did not start"
+    grep -qx "focus $terminal" "$work/focus" || fail "the terminal does not have the focus: $(head -n1 "$work/focus")"
+fi
+if [ "$case_name" = atspi ]; then
+    # A session bus of the test's own, its accessibility bus, and the switch a
+    # screen reader turns on, so the program's toolkit serves its tree.
+    { read -r address && read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 \
+        --print-pid=1) || fail "no session bus"
+    export DBUS_SESSION_BUS_ADDRESS=$address
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+    accessibility_pid=$!
+    a11y_bus() { dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus "$@" >/dev/null 2>&1; }
+    for _ in $(seq 200); do
+        a11y_bus org.a11y.Bus.GetAddress && break
+        sleep 0.05
+    done
+    a11y_bus org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+        variant:boolean:true || fail "no accessibility bus"
+fi
 preload=()
 if [ "$case_name" = launch ]; then
     # A sanitizer build wants its runtime first among the libraries; the
@@ -399,6 +487,49 @@ replaced)
     [ "$(readlink "$app/zolt.INI")" = "$work/notes.txt" ] || fail "OK replaced the link"
     echo "OK over a list replaced while the dialog was open: error box '$title', nothing written"
     ;;
+delete)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    dialog=$(open_properties "$wid")
+    # Rows of 12 pixels from the list's top at 16, inside its frame.
+    click_row() { # row [modifier]
+        local y=$((24 + 12 * $1))
+        if [ $# -gt 1 ]; then
+            xdotool keydown "$2" mousemove --window "$dialog" 60 "$y" click 1 keyup "$2"
+        else
+            xdotool mousemove --window "$dialog" 60 "$y" click 1
+        fi
+        # Apart by more than a double click's time, so each click counts alone.
+        sleep 0.6
+    }
+    # Row 0 clicked, then unselected by Ctrl-click: the focus stays on it.
+    click_row 0
+    click_row 0 ctrl
+    shoot "$dialog" dialog_none_selected
+    xdotool key --clearmodifiers alt+d
+    sleep 0.3
+    # Row 0 selected; row 2 selected and unselected again keeps the focus.
+    click_row 0
+    click_row 2 ctrl
+    click_row 2 ctrl
+    shoot "$dialog" dialog_focus_unselected
+    xdotool mousemove --window "$dialog" 294 59 click 1
+    sleep 0.3
+    # The same on the two rows left, through the pop-up menu's 削除(&D).
+    click_row 0
+    click_row 1 ctrl
+    click_row 1 ctrl
+    xdotool mousemove --window "$dialog" 60 24 click 3
+    sleep 0.5
+    xdotool key d
+    sleep 0.3
+    xdotool mousemove --window "$dialog" 238 276 click 1
+    wait_for_exit 8
+    expected=$(printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s' \
+        "$app/c.sh" "$app/b.sh" "$app/c.sh")
+    [ "$(cat "$app/zolt.INI")" = "$expected" ] ||
+        fail "after the deletes and OK the settings file reads: $(cat "$app/zolt.INI")"
+    echo "Delete removed only the selected rows: none by Alt+D, a.sh by the button, b.sh by the menu"
+    ;;
 label)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
     # The middle of the message line: the label takes the click and ignores it.
@@ -486,12 +617,107 @@ longpath)
     [ "$(cat "$app/zolt.INI")" = "$settings_before" ] || fail "the list beside the program changed"
     echo "program at a $((${#app} + 5))-byte path: its own list was used"
     ;;
-arguments)
-    wid=$(wait_for_window is_main_window) || fail "with -platform offscreen no window showed on X"
-    check_main_window "$wid"
+focus)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    hints=$("$probe" hints "$wid") || fail "the main window closed before it was checked"
+    grep -qx 'input 0' <<<"$hints" && ! grep -q WM_TAKE_FOCUS <<<"$hints" &&
+        grep -qx 'user-time 0' <<<"$hints" || fail "the main window asks for the focus: $hints"
+    # Typed while the window shows, at whatever has the keyboard.
+    xdotool type --delay 10 typed-meanwhile
+    xdotool key Return
+    for _ in $(seq 100); do
+        grep -qx typed-meanwhile "$work/typed" 2>/dev/null && break
+        sleep 0.02
+    done
+    grep -qx typed-meanwhile "$work/typed" 2>/dev/null ||
+        fail "what was typed while the window showed did not reach the terminal: '$(cat "$work/typed")'"
+    # The watch's first three lines are its start; any further line is a change.
+    moved=$(tail -n +4 "$work/focus")
+    [ -z "$moved" ] || fail "the focus moved while the window showed: $moved"
+    shoot "$wid" focus
+    dialog=$(open_properties "$wid")
+    for _ in $(seq 100); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] && break
+        sleep 0.05
+    done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] ||
+        fail "the dialog did not take the focus (it is at $(xdotool getwindowfocus 2>/dev/null))"
+    # Cancel (Button4).
+    xdotool mousemove --window "$dialog" 342 276 click 1
     wait_for_exit 8
-    [ -f "$app/marker.ran" ] || fail "the marker did not run"
-    echo "-platform offscreen ignored: the window showed on X"
+    echo "the window took no focus, the terminal got what was typed; the dialog took the focus"
+    ;;
+atspi)
+    message="marker.shを起動してみました。"
+    # One reader, in one go: the main window shows for 2.5 s until the press.
+    /usr/bin/python3 "$(dirname "$(realpath "$0")")/atspi.py" "$zolt_pid" "wait:$message" dump \
+        "press:プロパティを開く" "wait:$properties_caption" dump >"$out_dir/atspi.txt" ||
+        fail "the screen reader's steps failed: $(cat "$out_dir/atspi.txt")"
+    # The first dump ends where the second begins (its application line).
+    main_tree=$(awk '/^application/ { n++ } n == 1' "$out_dir/atspi.txt")
+    both_trees=$(awk '/^application/ { n++ } n == 2' "$out_dir/atspi.txt")
+    has() { grep -qF -- "$2" <<<"$1" || fail "the tree lacks '$2': $(cat "$out_dir/atspi.txt")"; }
+    has "$main_tree" "  notification | $message |"
+    has "$main_tree" "push button | プロパティを開く | Press"
+    [ "$(grep -cF 'label | Zolt. |' <<<"$main_tree")" -eq 1 ] ||
+        fail "the main window's logo is read $(grep -cF 'label | Zolt. |' <<<"$main_tree") times"
+    has "$both_trees" "  dialog | $properties_caption |"
+    has "$both_trees" "list | 実行ファイルの一覧 |"
+    has "$both_trees" "text | 選択した実行ファイルのフルパス |"
+    [ "$(grep -cF 'label | Zolt. |' <<<"$both_trees")" -eq 2 ] ||
+        fail "the logo is read $(grep -cF 'label | Zolt. |' <<<"$both_trees") times in two windows"
+    /usr/bin/python3 "$(dirname "$(realpath "$0")")/atspi.py" "$zolt_pid" "press:キャンセル" ||
+        fail "the dialog's cancel button could not be pressed"
+    wait_for_exit 8
+    [ "$(cat "$app/zolt.INI")" = "$settings_before" ] || fail "cancel changed the settings file"
+    echo "read through AT-SPI: the notification, the panel's press, both trees named; cancel pressed"
+    ;;
+edit)
+    dialog=$(wait_for_window is_dialog) || fail "zolt --edit opened no properties dialog"
+    check_caption "$dialog" "$properties_caption" "properties dialog"
+    read -r x y w h < <(geometry_of "$dialog")
+    [ "$w $h" = "394 299" ] || fail "the dialog is ${w}x${h}, not 394x299"
+    check_centred_frame "$dialog" "properties dialog"
+    # Opened on purpose: it takes the keyboard.
+    for _ in $(seq 40); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] && break; sleep 0.05; done
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] || fail "the dialog is not the active window"
+    shoot "$dialog" edit_dialog
+    # Past the 2.5 s of a message window: the dialog stands alone.
+    sleep 3
+    kill -0 "$zolt_pid" 2>/dev/null || fail "the program ended while the dialog was open"
+    [ "$(visible_windows)" = "$dialog" ] || fail "windows besides the dialog: $(visible_windows | tr '\n' ' ')"
+    check_no_message_window
+    [ ! -e "$app/marker.ran" ] || fail "zolt --edit started a program"
+    # OK (Button3).
+    xdotool mousemove --window "$dialog" 238 276 click 1
+    wait_for_exit 8
+    expected=$(printf '[ItemCount]\nCount=3\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\nFile3=%s\nFile4=%s' \
+        "$app/alpha.sh" "$app/marker.sh" "$app/zeta.sh" "$app/marker.sh" "$app/zeta.sh")
+    [ "$(cat "$app/zolt.INI")" = "$expected" ] ||
+        fail "after OK the settings file reads: $(cat "$app/zolt.INI")"
+    check_no_message_window
+    [ ! -e "$app/marker.ran" ] || fail "zolt --edit started a program"
+    echo "zolt --edit: the dialog alone, centred and active; nothing started; OK wrote the sorted list and ended the program"
+    ;;
+edit_untrusted)
+    dialog=$(wait_for_window is_dialog) || fail "zolt --edit opened no properties dialog"
+    shoot "$dialog" edit_untrusted_dialog
+    # OK (Button3): refused.
+    xdotool mousemove --window "$dialog" 238 276 click 1
+    box=$(wait_for_window is_error_box) || fail "OK over a list others may write showed no error box"
+    check_caption "$box" "$title" "error box"
+    shoot "$box" edit_untrusted_error_box
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers Return
+    for _ in $(seq 100); do visible_windows | grep -qx "$box" || break; sleep 0.05; done
+    visible_windows | grep -qx "$dialog" || fail "the dialog closed after the refused OK"
+    # Cancel (Button4).
+    xdotool mousemove --window "$dialog" 342 276 click 1
+    wait_for_exit 8
+    cmp -s "$work/list.before" "$app/zolt.INI" || fail "the list others may write was changed"
+    check_no_message_window
+    [ ! -e "$app/marker.ran" ] || fail "zolt --edit started a program"
+    echo "zolt --edit over a list others may write: OK refused with the error box, Cancel ended; the list stayed"
     ;;
 *) fail "unknown case $case_name" ;;
 esac

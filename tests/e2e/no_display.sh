@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: the real binary where no display can show its window. It starts
 # nothing, writes nothing, prints one line on standard error that names the
-# display, and ends with status 1: no abort, no core.
+# display, and ends with status 1: no abort, no core. So does "zolt --edit",
+# whose dialog needs the display as much.
 #
 #   no_display.sh ZOLT_BINARY CASE
 #
@@ -84,6 +85,14 @@ cd "$work"
 ulimit -c unlimited 2>/dev/null || true
 status=0
 "${environment[@]}" "$app/zolt" >"$work/out" 2>"$work/err" || status=$?
+
+if [ "$case_name" != forced_offscreen ]; then
+    edit_status=0
+    "${environment[@]}" "$app/zolt" --edit >"$work/edit.out" 2>"$work/edit.err" || edit_status=$?
+    [ "$edit_status" -eq "$status" ] && cmp -s "$work/err" "$work/edit.err" &&
+        cmp -s "$work/out" "$work/edit.out" ||
+        fail "zolt --edit ended with status $edit_status and '$(cat "$work/edit.err")', zolt with $status and '$(cat "$work/err")'"
+fi
 
 if [ "$case_name" = forced_offscreen ]; then
     [ "$status" -eq 0 ] || fail "with QT_QPA_PLATFORM=offscreen the program ended with status $status: $(cat "$work/err")"

@@ -164,8 +164,10 @@ run_case "cold words" "$words_dir" "$words_entry" "${words_argv[@]}" ||
     fail "cold words: the recording program did not run within 30 s"
 
 # A window of the terminal open already: the start may go to that instance.
-# The windows of the cold cases close first, as their programs have ended.
-for _ in $(seq 100); do [ "$(client_count)" -eq 0 ] && break; sleep 0.1; done
+# The windows of the cold cases close first, as their programs have ended. A
+# bound, not a timing: on a loaded machine a terminal can take several seconds
+# to notice its program ended.
+for _ in $(seq 300); do [ "$(client_count)" -eq 0 ] && break; sleep 0.1; done
 [ "$(client_count)" -eq 0 ] || fail "a window stayed open after its program ended"
 (cd "$work/home" && exec "${session[@]}" "$work/bin/x-terminal-emulator" >"$work/open.log" 2>&1) &
 for _ in $(seq 300); do [ "$(client_count)" -ge 1 ] && break; sleep 0.1; done
@@ -176,7 +178,7 @@ run_case "warm whole" "$whole_dir" "$whole_entry" "${whole_argv[@]}" ||
 run_case "warm words" "$words_dir" "$words_entry" "${words_argv[@]}" ||
     fail "warm words: the recording program did not run within 30 s"
 # The started programs' windows close as they end; the one opened before stays.
-for _ in $(seq 100); do [ "$(client_count)" -le "$open_windows" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(client_count)" -le "$open_windows" ] && break; sleep 0.1; done
 [ "$(client_count)" -ge "$open_windows" ] || fail "the window open before was closed"
 import -window root "$screenshot" 2>/dev/null || true
 

@@ -9,7 +9,13 @@
 # bin/zolt.INI: it starts the marker listed there, a script, through the
 # terminal on PATH (a stand-in that records its words) and the installed helper.
 # CASE "desktop_entry": desktop-file-validate passes and the entry has the
-# expected keys, with Exec naming the installed binary however odd its path.
+# expected keys, with Exec naming the installed binary however odd its path,
+# in the main entry and in its action "edit" (zolt --edit).
+# CASE "desktop_action": the action "edit", launched as a desktop launches it
+# (GLib's GDesktopAppInfo), from a prefix whose path holds a blank, under
+# openbox on a private Xvfb: the installed program's properties dialog shows
+# alone over bin/zolt.INI; Cancel ends the program with status 0; nothing is
+# started and the list stays.
 # CASE "metainfo": appstreamcli validates the metainfo and the installed tree,
 # and the release is VERSION.
 set -euo pipefail
@@ -21,11 +27,14 @@ version=$4
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=layout.sh
 . "$here/layout.sh"
+# shellcheck source=../e2e/desktop.sh
+. "$here/../e2e/desktop.sh"
 
 work=$(mktemp -d)
 zolt_pid=""
 cleanup() {
     if [ -n "$zolt_pid" ]; then kill "$zolt_pid" 2>/dev/null || true; fi
+    desktop_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -97,7 +106,12 @@ Exec=${exec//@/$work}
 Icon=$app_id
 Terminal=false
 StartupNotify=true
-Categories=Utility;"
+Categories=Utility;
+Actions=edit;
+
+[Desktop Action edit]
+Name=リストの編集
+Exec=${exec//@/$work} --edit"
         [ "$(cat "$entry")" = "$expected" ] ||
             fail "desktop entry for prefix '$prefix':
 $(diff <(printf '%s\n' "$expected") "$entry")"
@@ -107,6 +121,66 @@ home dir/.local|"@/home dir/.local/bin/zolt"
 odd "q" $x `y` 5%|"@/odd \\"q\\" \\$x \\`y\\` 5%%/bin/zolt"
 it's (one)|"@/it's (one)/bin/zolt"
 CASES
+    ;;
+
+desktop_action)
+    prefix="$work/home dir/.local"
+    install_to "$prefix"
+    cat >"$work/marker.sh" <<'MARKER'
+#!/bin/sh
+echo ran >"$(dirname "$0")/marker.ran"
+MARKER
+    chmod +x "$work/marker.sh"
+    printf '[ItemCount]\nCount=1\n[Item]\nFile0=%s\n' "$work/marker.sh" >"$prefix/bin/zolt.INI"
+    cp "$prefix/bin/zolt.INI" "$work/expected.INI"
+    desktop_start_x "$work"
+    desktop_start_openbox
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    # Debian's python3, which python3-gi serves. It launches the action, then
+    # waits for the program and prints its status: made the reaper of its
+    # orphans, it gets the program however GLib spawned it.
+    /usr/bin/python3 - "$prefix/share/applications/$app_id.desktop" >"$work/launch.out" 2>&1 <<'PYTHON' &
+import ctypes, os, sys
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio
+PR_SET_CHILD_SUBREAPER = 36
+ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+entry = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])
+if entry is None or "edit" not in entry.list_actions():
+    sys.exit("no action edit in " + sys.argv[1])
+print("action", entry.get_action_name("edit"), flush=True)
+entry.launch_action("edit", None)
+while True:
+    try:
+        _, status = os.wait()
+    except ChildProcessError:
+        break
+    print("status", os.waitstatus_to_exitcode(status), flush=True)
+PYTHON
+    launcher_pid=$!
+    dialog=""
+    for _ in $(seq 300); do
+        dialog=$(xdotool search --onlyvisible --name '^Zolt のプロパティ$' 2>/dev/null | head -n1) || true
+        [ -n "$dialog" ] && break
+        kill -0 "$launcher_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -n "$dialog" ] || fail "the action showed no properties dialog: $(cat "$work/launch.out")"
+    grep -qx 'action リストの編集' "$work/launch.out" || fail "the action is named: $(cat "$work/launch.out")"
+    zolt_pid=$(xdotool getwindowpid "$dialog")
+    [ "$(readlink "/proc/$zolt_pid/exe")" = "$prefix/bin/zolt" ] ||
+        fail "the dialog belongs to $(readlink "/proc/$zolt_pid/exe"), not $prefix/bin/zolt"
+    [ "$(xdotool search --onlyvisible --pid "$zolt_pid" 2>/dev/null)" = "$dialog" ] ||
+        fail "the program shows windows besides the dialog"
+    # Cancel (Button4).
+    xdotool mousemove --window "$dialog" 342 276 click 1
+    for _ in $(seq 200); do kill -0 "$launcher_pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$launcher_pid" 2>/dev/null && fail "the program did not end after Cancel"
+    zolt_pid=""
+    grep -qx 'status 0' "$work/launch.out" || fail "the program ended: $(cat "$work/launch.out")"
+    [ ! -e "$work/marker.ran" ] || fail "the action started the listed program"
+    cmp -s "$work/expected.INI" "$prefix/bin/zolt.INI" || fail "bin/zolt.INI changed"
     ;;
 
 metainfo)

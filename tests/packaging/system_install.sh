@@ -13,6 +13,12 @@
 # shows no error box.
 # CASE "no_proc": without /proc the program finds itself from its name on PATH
 # and starts the marker listed in ~/.config/zolt/zolt.INI.
+# CASE "edit": with no list at all, "zolt --edit" (under openbox) shows the
+# dialog alone, empty; a marker added in it and OK store the list in
+# ~/.config/zolt/zolt.INI (its folder created 0700), and nothing has started;
+# the next start starts that marker.
+# CASE "edit_cancel": with no list at all, "zolt --edit" and Cancel write
+# nothing (no ~/.config) and start nothing.
 #
 # Every run is fenced: in private mount and PID namespaces, chrooted into a tree
 # that holds the program under /opt/zolt, the test's markers, and the system
@@ -33,6 +39,8 @@ app_id=$3
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=layout.sh
 . "$here/layout.sh"
+# shellcheck source=../e2e/desktop.sh
+. "$here/../e2e/desktop.sh"
 
 [ "$(id -u)" -eq 0 ] || fail "needs root to build the fenced tree and run as nobody"
 user=65534
@@ -42,6 +50,7 @@ xvfb_pid=""
 fence_pid=""
 cleanup() {
     if [ -n "$fence_pid" ]; then kill -KILL "$fence_pid" 2>/dev/null || true; fi
+    desktop_cleanup
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true; fi
     # The mounts live only in the fence's namespace: here the tree is plain folders.
     if [ -n "${KEEP_WORK:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
@@ -104,6 +113,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# The dialog alone is a window the window manager places and focuses.
+case "$case_name" in edit*) desktop_start_openbox ;; esac
 
 # Starts the program in the fence: $1 "proc" or "no-proc", $2 the command as the
 # user types it. Sets fence_pid.
@@ -222,6 +233,52 @@ first_run)
     [ "$(ran_markers)" = "m1.ran " ] || [ "$(ran_markers)" = "m2.ran " ] ||
         fail "not exactly one found marker ran: $(ran_markers)"
     check_nothing_beside_program
+    ;;
+edit | edit_cancel)
+    start_fenced proc "$program --edit"
+    dialog=$(wait_for_size 394x299) || fail "zolt --edit showed no dialog (shown: $(shown)): $(cat "$work/zolt.log")"
+    [ "$(xdotool getwindowname "$dialog")" = "Zolt のプロパティ" ] ||
+        fail "the dialog is named $(xdotool getwindowname "$dialog")"
+    [ "$(windows)" = "$dialog" ] || fail "windows besides the dialog: $(shown)"
+    if [ "$case_name" = edit_cancel ]; then
+        # Cancel (Button4).
+        xdotool mousemove --window "$dialog" 342 276 click 1
+        wait_for_end
+        [ ! -e "$root/home/u/.config" ] || fail "Cancel wrote: $(find "$root/home/u/.config")"
+    else
+        # Add (Button1): the file dialog takes the marker's path.
+        xdotool mousemove --window "$dialog" 294 28 click 1
+        for _ in $(seq 200); do
+            files=$(xdotool search --onlyvisible --name '^実行ファイルの追加' 2>/dev/null | head -n1) || true
+            [ -n "$files" ] && break
+            sleep 0.05
+        done
+        [ -n "$files" ] || fail "the add button opened no file dialog (shown: $(shown))"
+        xdotool windowactivate --sync "$files" 2>/dev/null || true
+        xdotool type --delay 20 /markers/m1
+        xdotool key --clearmodifiers Return
+        for _ in $(seq 100); do [ "$(windows)" = "$dialog" ] && break; sleep 0.05; done
+        # OK (Button3).
+        xdotool mousemove --window "$dialog" 238 276 click 1
+        wait_for_end
+        [ "$(cat "$user_list" 2>/dev/null)" = "$(printf '[ItemCount]\nCount=1\n[Item]\nFile0=/markers/m1')" ] ||
+            fail "after OK ~/.config/zolt/zolt.INI reads: $(cat "$user_list" 2>&1)"
+        # Only the folder of the list: the toolkit's file dialog made
+        # ~/.config already, for its own settings.
+        [ "$(stat -c '%a %u' "$root/home/u/.config/zolt")" = "700 $user" ] ||
+            fail "\$HOME/.config/zolt is $(stat -c '%a %u' "$root/home/u/.config/zolt"), not 700 owned by the user"
+    fi
+    [ -z "$(ran_markers)" ] || fail "zolt --edit started $(ran_markers)"
+    check_nothing_beside_program
+    if [ "$case_name" = edit ]; then
+        # The list stored is the one a start reads.
+        cp "$user_list" "$work/expected.INI"
+        start_fenced proc "$program"
+        wait_for_size 354x93 >/dev/null || fail "no main window (shown: $(shown)): $(cat "$work/zolt.log")"
+        wait_for_end
+        [ "$(ran_markers)" = "m1.ran " ] || fail "the start after --edit ran: $(ran_markers)"
+        cmp -s "$work/expected.INI" "$user_list" || fail "the list changed: $(cat "$user_list")"
+    fi
     ;;
 no_proc)
     write_list /markers/m1

@@ -200,6 +200,47 @@ TEST(DesktopEntryFinderTest, EarlierFoldersWinAndHideEntriesOfTheSameId) {
     }
 }
 
+// Links back to a folder already on the way make every walk through them the
+// same folder again: sixteen links to "." beside links to the folder above
+// would cost 16^8 listings if each way were walked. Each real folder is
+// walked once, and what lies past the loops is still found.
+TEST(DesktopEntryFinderTest, LinkLoopsAreWalkedOnce) {
+    EntryTree t;
+    const std::string apps = t.dir / "home/applications";
+    for (int i = 0; i < 16; ++i) {
+        std::filesystem::create_symlink(".", apps + "/self" + std::to_string(i));
+        std::filesystem::create_symlink("..", apps + "/up" + std::to_string(i));
+    }
+    std::filesystem::create_directories(apps + "/zz-vendor");
+    std::filesystem::create_symlink("..", apps + "/zz-vendor/back");
+    EXPECT_EQ(t.Find(t.program), std::nullopt);
+    t.Entry("home/applications/zz-vendor/a.desktop", Desktop("tool", "Terminal=false\n"));
+    EXPECT_EQ(t.Find(t.program), TerminalKey::False);
+}
+
+// An Exec's bare name is looked up in PATH's absolute folders alone: an empty
+// or relative entry would find it in whatever folder Zolt was started from.
+TEST(DesktopEntryFinderTest, AnExecIsNeverFoundInTheWorkingFolder) {
+    EntryTree t;
+    t.Entry("system/applications/a.desktop", Desktop("tool"));
+    const auto oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(t.dir / "bin");
+    const DesktopEntryFinder finder({t.dir / "system/applications"});
+    std::vector<std::optional<TerminalKey>> found;
+    for (const char* path : {"", ".", ":", "bin"}) {
+        found.push_back(finder.Find(t.program, path));
+    }
+    std::filesystem::current_path(t.dir.path());
+    found.push_back(finder.Find(t.program, "bin"));
+    std::filesystem::current_path(oldCwd);
+    for (const auto& key : found) {
+        EXPECT_EQ(key, std::nullopt);
+    }
+    std::string withEmptyEntry = t.dir / "bin";
+    withEmptyEntry.insert(withEmptyEntry.begin(), ':');
+    EXPECT_EQ(finder.Find(t.program, withEmptyEntry.c_str()), TerminalKey::True);
+}
+
 TEST(DesktopEntryFinderTest, AnEntryMayNameTheFileALinkLeadsTo) {
     EntryTree t;
     const std::string link = t.dir / "bin/tool-alias";

@@ -29,6 +29,8 @@ struct ElfImage {
     bool big = false;
     std::uint16_t machine = EM_X86_64;
     std::vector<std::string> needed{"libX11.so.6", "libc.so.6"};
+    // How many DT_NEEDED entries name each of them.
+    std::size_t repeats = 1;
 
     std::string bytes;
     std::size_t phoff = 0;
@@ -53,7 +55,7 @@ struct ElfImage {
         const std::size_t phent = wide ? 56 : 32;
         phoff = ehdr;
         dynOff = phoff + 2 * phent;
-        const std::size_t dynCount = needed.size() + 3;
+        const std::size_t dynCount = needed.size() * repeats + 3;
         strOff = dynOff + dynCount * DynEntry();
         std::string strings(1, '\0');
         std::vector<std::size_t> offsets;
@@ -103,7 +105,9 @@ struct ElfImage {
             at += DynEntry();
         };
         for (const std::size_t offset : offsets) {
-            entry(DT_NEEDED, offset);
+            for (std::size_t i = 0; i < repeats; ++i) {
+                entry(DT_NEEDED, offset);
+            }
         }
         entry(DT_STRTAB, kBase + strOff);
         entry(DT_STRSZ, strings.size());
@@ -221,6 +225,41 @@ TEST(ElfReaderTest, HostileTablesAreReadOnlyWithinTheirBounds) {
         ASSERT_TRUE(image.has_value()) << c.name;
         EXPECT_EQ(image->needed, c.needed) << c.name;
     }
+}
+
+// What a file costs is bounded whatever it says: each name is read by itself
+// and no longer than a path can be, and only so many entries count. A real
+// program's name stays readable however large its string table is.
+TEST(ElfReaderTest, HostileDynamicSectionsCostABoundedRead) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> needed;
+        std::size_t repeats;
+        std::vector<std::string> expected;
+    };
+    const std::string huge(std::size_t{16} << 20, 'a');
+    const std::vector<Case> cases{
+        {"manyEntriesOnOneHugeName", {huge}, 65000, {}},
+        {"nameAfterSixteenMegabytesOfStrings", {huge, "libX11.so.6"}, 1, {"libX11.so.6"}},
+        {"longestName", {std::string(4095, 'b')}, 1, {std::string(4095, 'b')}},
+        {"nameLongerThanAPath", {std::string(4096, 'b')}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        ElfImage elf;
+        elf.needed = c.needed;
+        elf.repeats = c.repeats;
+        const auto image = ReadBytes(elf.Build().bytes);
+        ASSERT_TRUE(image.has_value()) << c.name;
+        EXPECT_EQ(image->needed, c.expected) << c.name;
+    }
+    ElfImage many;
+    many.needed = {"libX11.so.6"};
+    many.repeats = 65000;
+    const auto image = ReadBytes(many.Build().bytes);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_THAT(image->needed, testing::Each("libX11.so.6"));
+    EXPECT_GE(image->needed.size(), 1U);
+    EXPECT_LE(image->needed.size(), 1024U);
 }
 
 TEST(ElfReaderTest, NonElfAndUnusableHeadersAreNotImages) {

@@ -24,10 +24,16 @@ TEST(PathSearchTest, FindsTheFirstAcceptedCandidateInPathOrder) {
          {"/usr/bin/tool", "/b/tool"},
          "/usr/bin/tool",
          {"/a/tool", "/usr/bin/tool"}},
-        {"emptyFolderIsTheCurrentOne", "/a::/b", {"tool", "/b/tool"}, "tool", {"/a/tool", "tool"}},
-        {"trailingColon", "/a:", {"tool"}, "tool", {"/a/tool", "tool"}},
-        {"emptyPath", "", {"tool"}, "tool", {"tool"}},
-        {"relativeFolder", "bin", {"bin/tool"}, "bin/tool", {"bin/tool"}},
+        // Empty and relative folders would name the working folder's files:
+        // never asked.
+        {"emptyFolderSkipped", "/a::/b", {"tool", "/b/tool"}, "/b/tool", {"/a/tool", "/b/tool"}},
+        {"trailingColonSkipped", "/a:", {"tool"}, std::nullopt, {"/a/tool"}},
+        {"emptyPath", "", {"tool"}, std::nullopt, {}},
+        {"relativeFoldersSkipped",
+         "bin:.:./bin:../x:/c",
+         {"bin/tool", "./tool", "tool", "./bin/tool", "../x/tool", "/c/tool"},
+         "/c/tool",
+         {"/c/tool"}},
         {"folderEndingInSlash", "/a/", {"/a/tool"}, "/a/tool", {"/a/tool"}},
         {"none", "/a:/b", {}, std::nullopt, {"/a/tool", "/b/tool"}},
     };

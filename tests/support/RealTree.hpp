@@ -33,10 +33,29 @@ struct RealItem {
     std::optional<Who> group;
 };
 
-// A temporary tree owned as the asker sees it (building it needs root).
+// A folder of the build's own for trees whose way from "/" must be Lasting
+// (PathTrust::Walk): the system's temporary folder is sticky and open to all,
+// and a first run keeps nothing reached through such a folder. Made on first
+// use; tests that need it skip where the build itself lies in such a folder.
+inline std::filesystem::path LastingTempBase() {
+    const std::filesystem::path base = ZOLT_TEST_TREES;
+    std::filesystem::create_directories(base);
+    ::chmod(base.c_str(), 0755);
+    return base;
+}
+
+// Whether the way to folder is Lasting for the user who runs the test.
+inline bool LastingFor(uid_t user, const std::string& folder) {
+    const auto walk = PathTrust(user).IntoFolder(PathFacts::Read(folder));
+    return walk && walk->Lasting();
+}
+
+// A temporary tree owned as the asker sees it (building it needs root), in
+// the system's temporary folder or below base.
 class RealTree {
 public:
     explicit RealTree(Asker asker) : asker_(asker) {}
+    RealTree(Asker asker, const std::filesystem::path& base) : asker_(asker), dir_(base) {}
 
     [[nodiscard]] const TempDir& Dir() const { return dir_; }
     [[nodiscard]] uid_t Uid(Who who) const { return test::Uid(who, asker_); }
@@ -49,6 +68,10 @@ public:
     [[nodiscard]] bool Reachable() const {
         return ::chmod(dir_.path().c_str(), 0755) == 0 && CanReach(asker_, dir_.path().string()) &&
                PathTrust(Uid(Who::Me)).IntoFolder(PathFacts::Read(dir_.path().string()));
+    }
+    // Reachable, by a way on which nobody else may add names.
+    [[nodiscard]] bool ReachableAndLasting() const {
+        return Reachable() && LastingFor(Uid(Who::Me), dir_.path().string());
     }
 
     // Makes the items in order; a folder or file already there takes the

@@ -7,12 +7,17 @@
 
 namespace zolt::test {
 
-// Records every command line it is asked to start and starts nothing.
+// Records every command line it is asked to start, starts nothing and
+// answers result.
 class RecordingLauncher : public Launcher {
 public:
-    void Start(const char* commandLine) override { started.emplace_back(commandLine); }
+    StartResult Start(const char* commandLine) override {
+        started.emplace_back(commandLine);
+        return result;
+    }
 
     std::vector<std::string> started;
+    StartResult result;
 };
 
 } // namespace zolt::test

@@ -13,12 +13,13 @@
 
 namespace zolt::test {
 
-// A fresh folder under the system's temporary folder, removed with everything
-// in it when the value goes away.
+// A fresh folder under the system's temporary folder (or under base), removed
+// with everything in it when the value goes away.
 class TempDir {
 public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "zolt-test-XXXXXX").string();
+    TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+    explicit TempDir(const std::filesystem::path& base) {
+        std::string templ = (base / "zolt-test-XXXXXX").string();
         if (::mkdtemp(templ.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }

@@ -19,6 +19,8 @@
 #include "ui_Unit1.h"
 #include "ui_Unit2.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontInfo>
@@ -391,6 +393,43 @@ TEST_F(Form1Test, APanelClickStopsTheTimerRunsTheDialogModallyThenClosesTheWindo
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(launcher_.started.size(), 1U); // nothing more is started
     EXPECT_EQ(test::ReadBytes(settingsPath_), settings);
+    EXPECT_TRUE(errors.shown.empty());
+}
+
+// A screen reader's press on the panel clicks it once the call has returned:
+// the dialog it opens runs a loop of its own, which would hold the reader's
+// call until the dialog closed.
+TEST_F(Form1Test, APressOnThePanelOpensTheDialogAfterThePressReturns) {
+    WriteSettings("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/tools/marker\n");
+    test::ErrorPresenterSpy errors;
+    const auto form = MakeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Notification);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("markerを起動してみました。"));
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(form->Components().Panel1);
+    ASSERT_NE(panel, nullptr);
+    QAccessibleActionInterface* actions = panel->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    // Cancels the dialog as soon as it runs.
+    bool dialogRan = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget())) {
+            dialogRan = true;
+            dialog->Components().Button4->click();
+        }
+    });
+    cancel.start(10);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(form->isVisible()) << "the press ran the dialog before it returned";
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return !form->isVisible(); }, 5000));
+    EXPECT_TRUE(dialogRan);
     EXPECT_TRUE(errors.shown.empty());
 }
 

@@ -305,21 +305,30 @@ TEST_F(Form2Test, AddRefusesAPathWithALineBreakWithAnErrorAndAddsNothing) {
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST_F(Form2Test, DeleteRemovesTheFocusedRowOrEverySelectedRow) {
+TEST_F(Form2Test, DeleteRemovesExactlyTheSelectedRows) {
     struct Case {
         const char* name;
         std::vector<int> clicks; // the first plain, the rest with Ctrl
         QStringList rowsLeft;
     };
-    for (const Case& c : {Case{"one", {3}, {"A.EXE", "C.EXE", "D.EXE", "B.EXE"}},
-                          Case{"rows 1 and 3", {1, 3}, {"A.EXE", "D.EXE", "B.EXE"}},
-                          Case{"rows 0, 2, 4", {0, 2, 4}, {"C.EXE", "E.EXE"}}}) {
+    const QStringList all{"A.EXE", "C.EXE", "D.EXE", "E.EXE", "B.EXE"};
+    for (const Case& c :
+         {Case{"one", {3}, {"A.EXE", "C.EXE", "D.EXE", "B.EXE"}},
+          Case{"rows 1 and 3", {1, 3}, {"A.EXE", "D.EXE", "B.EXE"}},
+          Case{"rows 0, 2, 4", {0, 2, 4}, {"C.EXE", "E.EXE"}},
+          // Row 2 selected and unselected again keeps the focus: row 0 goes.
+          Case{"row 0, focus on unselected row 2", {0, 2, 2}, {"C.EXE", "D.EXE", "E.EXE", "B.EXE"}},
+          Case{"none selected", {0, 0}, all}}) {
         SCOPED_TRACE(c.name);
         TForm2& form = Open(kFive);
         for (std::size_t i = 0; i < c.clicks.size(); ++i) {
             ClickRow(form, c.clicks[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
         }
+        // Enabled exactly while some row is selected.
+        const bool removes = c.rowsLeft != all;
+        EXPECT_EQ(DeleteEnabled(form), removes);
         form.Components().Button2->click();
+        form.Components().Delete1->trigger(); // disabled by now, or from the start
         EXPECT_EQ(Rows(form), c.rowsLeft);
         QStringList entries;
         for (const std::string& entry : form.Model().List().Entries()) {
@@ -327,7 +336,8 @@ TEST_F(Form2Test, DeleteRemovesTheFocusedRowOrEverySelectedRow) {
         }
         EXPECT_EQ(entries, c.rowsLeft); // row i still stands for entry i
         EXPECT_FALSE(DeleteEnabled(form));
-        EXPECT_EQ(form.Components().Edit1->text(), QString());
+        // A Delete clears the path box; with nothing to delete it stays.
+        EXPECT_EQ(form.Components().Edit1->text().isEmpty(), removes);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/framework/Application.hpp"
 
+#include "ui/framework/Accessibility.hpp"
 #include "ui/framework/ErrorBox.hpp"
 #include "ui/framework/HostText.hpp"
 #include "ui/framework/MessageBox.hpp"
@@ -41,6 +42,7 @@ char** ProgramNameOnly(char* programName) {
 Application::Application(char* programName, TextRules text)
     : QApplication(argumentCount, ProgramNameOnly(programName)), text_(std::move(text)) {
     LoadQtTranslations(QLocale());
+    InstallAccessibility();
 }
 
 void Application::SetTitle(const QString& title) {

@@ -22,10 +22,11 @@ public:
     // Shows one error: caption and text, returning once the user dismissed it.
     using ErrorPresenter = std::function<void(const QString& caption, const QString& text)>;
 
-    // Only the program name reaches Qt: the program reads no arguments, and
-    // Qt's own (-platform, -reverse, -style ...) must not change it either.
-    // Loads Qt's translations for the user's locale. Error messages are host
-    // text in text's charset (the value built once at start).
+    // Only the program name reaches Qt: the program reads its own options
+    // first, and Qt's (-platform, -reverse, -style ...) must not change it.
+    // Loads Qt's translations for the user's locale and installs what screen
+    // readers learn of the windows (Accessibility.hpp). Error messages are
+    // host text in text's charset (the value built once at start).
     Application(char* programName, TextRules text);
 
     // The title: the caption of error boxes and the name the desktop's task

@@ -9,6 +9,10 @@ ClickPanel::ClickPanel(QWidget* parent) : QFrame(parent) {
     setLineWidth(1);
 }
 
+void ClickPanel::Click() {
+    emit clicked();
+}
+
 void ClickPanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         pressed_ = true;

@@ -12,6 +12,9 @@ class ClickPanel : public QFrame {
 public:
     explicit ClickPanel(QWidget* parent = nullptr);
 
+    // Clicks it, as a screen reader's press does.
+    void Click();
+
 Q_SIGNALS:
     void clicked();
 

@@ -1,5 +1,9 @@
 #include "ui/framework/Fonts.hpp"
 
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
+
 namespace zolt::Fonts {
 
 QStringList Families() {
@@ -16,6 +20,25 @@ QFont FormFont() {
     font.setFamilies(Families());
     font.setPixelSize(12);
     return font;
+}
+
+Reach DrawnReach(const QFont& font, const QPaintDevice* device) {
+    // Asked for at every repaint of every label and list: measured once per
+    // font and pixel ratio (the windows use three fonts).
+    static QHash<QString, Reach> measured;
+    const qreal ratio = device != nullptr ? device->devicePixelRatio() : 1.0;
+    const QString key = font.key() + QLatin1Char('@') + QString::number(ratio);
+    if (const auto known = measured.constFind(key); known != measured.constEnd()) {
+        return *known;
+    }
+    // The tallest and the deepest glyphs a name or a caption is likely to
+    // hold, each drawn by whichever face has it.
+    const QFontMetricsF metrics(font, device);
+    const QRectF tall = metrics.tightBoundingRect(QStringLiteral(u"国あÁ|"));
+    const QRectF deep = metrics.tightBoundingRect(QStringLiteral(u"国gjpqy|"));
+    const Reach reach{-tall.top(), deep.bottom()};
+    measured.insert(key, reach);
+    return reach;
 }
 
 } // namespace zolt::Fonts

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QStringList>
 
+class QPaintDevice;
+
 // The window font of both windows.
 namespace zolt::Fonts {
 
@@ -12,5 +14,17 @@ namespace zolt::Fonts {
 
 // Families() with a character height of 12 pixels.
 [[nodiscard]] QFont FormFont();
+
+// How far the glyphs of font reach above and below the baseline as drawn on
+// device: kanji, accented capitals and descenders included, in logical pixels.
+// The layouts' boxes were made for "ＭＳ Ｐゴシック", whose line is exactly as
+// high as its characters; a face that stands in for it needs more room than
+// its character height and often keeps much more line space than its glyphs
+// use, so text is placed by these rather than by the face's line metrics.
+struct Reach {
+    qreal ascent = 0;
+    qreal descent = 0;
+};
+[[nodiscard]] Reach DrawnReach(const QFont& font, const QPaintDevice* device);
 
 } // namespace zolt::Fonts

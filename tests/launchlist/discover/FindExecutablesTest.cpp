@@ -1,5 +1,6 @@
 #include "launchlist/discover/FindExecutables.hpp"
 
+#include "launchlist/store/EntryRules.hpp"
 #include "launchlist/store/Error.hpp"
 #include "launchlist/store/SettingsFile.hpp"
 #include "launchlist/trust/PathTrust.hpp"
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "D:\\WIN",
                     {{"C:\\APPS\\A.EXE"}, {"D:\\WIN\\B.EXE"}, {"D:\\APPS\\TOOLS\\C.EXE"}},
                     {"D:\\WIN\\B.EXE", "D:\\APPS\\TOOLS\\C.EXE"}},
-        WindowsCase{"longEntriesNotCut", "C:\\WINDOWS", {{kLongPath}}, {kLongPath}},
+        // The settings file would give back its first 255 bytes: another file.
+        WindowsCase{"longEntriesLeftOut", "C:\\WINDOWS", {{kLongPath}}, {}},
         WindowsCase{"emptyDrive", "C:\\WINDOWS", {{"C:\\WINDOWS\\"}}, {}}),
     test::CaseName{});
 
@@ -188,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
                                {"C:\\APPS\\WORLD-ONLY.EXE", {kRoot, 0702}},
                                {"C:\\APPS\\OWNER.EXE", {kMe, 0700}}},
                               {"C:\\APPS\\OWNER.EXE"}},
-                    PlantCase{"folderOthersMayWriteUnlessSticky",
+                    // Nothing through a folder others may add to, sticky or
+                    // not: a name freed there could be theirs at a later start.
+                    PlantCase{"folderOthersMayAddTo",
                               {{"C:\\PUB\\", {kRoot, 0777}},
                                {"C:\\PUB\\ROOTS.EXE", {kRoot, 0755}},
                                {"C:\\PUB\\MINE.EXE"},
@@ -202,8 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                                {"C:\\TMP\\GAME\\ROOTS.EXE", {kRoot, 0755}},
                                {"C:\\HOME\\", {kRoot, 0755}},
                                {"C:\\HOME\\BOB\\", {kOther, 01755}},
-                               {"C:\\HOME\\BOB\\ROOTS.EXE", {kRoot, 0755}}},
-                              {"C:\\TMP\\ROOTS.EXE", "C:\\TMP\\MINE.EXE"}},
+                               {"C:\\HOME\\BOB\\ROOTS.EXE", {kRoot, 0755}},
+                               {"C:\\MINE\\", {kMe, 01755}},
+                               {"C:\\MINE\\TOOL.EXE"}},
+                              {"C:\\MINE\\TOOL.EXE"}},
                     PlantCase{"linkFollowsTheRulesOfItsTarget",
                               {{"C:\\DATA\\X\\Y\\GOOD", {kRoot, 0755}},
                                {"C:\\DATA\\X\\Y\\THEIRS", {kOther, 0755}},
@@ -226,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"C:\\TMP\\GOOD.EXE", {}, "C:\\DATA\\X\\Y\\GOOD"},
                                {"C:\\TMP\\THEIRS.EXE", {kOther, 0777}, "C:\\DATA\\X\\Y\\GOOD"},
                                {"C:\\APPS\\THEIRS.EXE", {kOther, 0777}, "C:\\DATA\\X\\Y\\GOOD"}},
-                              {"C:\\TMP\\GOOD.EXE", "C:\\APPS\\THEIRS.EXE"}},
+                              {"C:\\APPS\\THEIRS.EXE"}},
                     // The whole way counts, not only the folder holding the file.
                     PlantCase{"openOrForeignFolderTwoLevelsUp",
                               {{"C:\\PUB\\", {kRoot, 0777}},
@@ -239,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"C:\\TMP\\MINE\\TOOL.EXE", {kRoot, 0755}},
                                {"C:\\TMP\\THEIRS\\", {kOther, 0755}},
                                {"C:\\TMP\\THEIRS\\TOOL.EXE", {kRoot, 0755}}},
-                              {"C:\\TMP\\MINE\\TOOL.EXE"}},
+                              {}},
                     PlantCase{"linkChainThroughAnOpenFolder",
                               {{"C:\\DATA\\X\\Y\\GOOD", {kRoot, 0755}},
                                {"C:\\PUB\\", {kRoot, 0777}},
@@ -253,8 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"C:\\APPS\\VIA-THEIRS.EXE", {}, "C:\\TMP\\THEIR-LINK"},
                                {"C:\\APPS\\TRUSTED.EXE", {}, "..\\DATA\\LINK"},
                                {"C:\\APPS\\BACK-UP.EXE", {}, "..\\PUB\\..\\DATA\\LINK"}},
-                              {"C:\\APPS\\VIA-TMP.EXE", "C:\\APPS\\TRUSTED.EXE",
-                               "C:\\APPS\\BACK-UP.EXE"}},
+                              {"C:\\APPS\\TRUSTED.EXE", "C:\\APPS\\BACK-UP.EXE"}},
                     // Group write is the user's own only through the user's private group.
                     PlantCase{"groupWrite",
                               {{"C:\\APPS\\MINE.EXE", {kMe, 0775, kMyGroup}},
@@ -282,9 +287,15 @@ TEST(WindowsRootTest, FirstLetterOfTheWindowsDirectory) {
     EXPECT_EQ(WindowsRoot("d:\\win"), "d:\\");
 }
 
-// A real tree under a temporary folder that plays the root.
+// A real tree under a temporary folder that plays the root, in the build's
+// own folder: nothing reached through the system's sticky one is kept.
 class LinuxDiscoveryTest : public testing::Test {
 protected:
+    void SetUp() override {
+        if (!test::LastingFor(::geteuid(), dir.path().string())) {
+            GTEST_SKIP() << "others may add names on the way to " << dir.path();
+        }
+    }
     void File(const std::string& relative, mode_t mode) {
         const std::string path = dir / relative;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -305,7 +316,7 @@ protected:
     }
 
     test::ScopedUmask umask_;
-    test::TempDir dir;
+    test::TempDir dir{test::LastingTempBase()};
 };
 
 TEST_F(LinuxDiscoveryTest, FindsExecutablesAtTheRightLevels) {
@@ -344,8 +355,15 @@ TEST_F(LinuxDiscoveryTest, LeavesOutNamesTheSettingsFileCannotHold) {
     File("apps/trailing blank", 0755);
     File("apps/inner blank", 0755);
     File("bad\nfolder/x/y", 0755);
-    EXPECT_THAT(Discover(), UnorderedElementsAreArray(
-                                {Root() + "apps/trailing blank", Root() + "apps/inner blank"}));
+    // Paths of 255 and 256 bytes; a blank where the longer one would be cut.
+    const std::size_t fits = kMaxPathBytes - Root().size() - std::string("apps/").size();
+    ASSERT_LT(fits, 250U);
+    const std::string longest = "apps/" + std::string(fits, 'x');
+    File(longest, 0755);
+    File("apps/" + std::string(fits - 1, 'y') + " z", 0755);
+    EXPECT_THAT(Discover(),
+                UnorderedElementsAreArray({Root() + "apps/trailing blank",
+                                           Root() + "apps/inner blank", Root() + longest}));
 
     // Why: stored, the name with the blank would come back as its neighbour,
     // which would then be started in its place; a line break makes the whole
@@ -451,10 +469,10 @@ TEST_P(LinuxPlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
         GTEST_SKIP() << "needs root to give files to other users";
     }
     const auto& [c, asker] = GetParam();
-    const RealTree tree(asker);
-    if (!tree.Reachable()) {
+    const RealTree tree(asker, test::LastingTempBase());
+    if (!tree.ReachableAndLasting()) {
         GTEST_SKIP() << "this system keeps the asking user out of " << tree.Dir().path()
-                     << " or lets others change the way there";
+                     << " or lets others change the way there or add to it";
     }
     ASSERT_NO_FATAL_FAILURE(tree.Build(c.tree));
     const std::string root =
@@ -479,7 +497,9 @@ const std::vector<RealCase> kRealCases{
       {"apps/world", Kind::File, 0757, Who::Root},
       {"apps/owner", Kind::File, 0700}},
      {"apps/owner"}},
-    {"folderOthersMayWriteUnlessSticky",
+    // Nothing through a folder others may add to, sticky or not: a name
+    // freed there (a reboot empties /tmp) could be theirs at a later start.
+    {"folderOthersMayAddTo",
      {{"pub/roots", Kind::File, 0755, Who::Root},
       {"pub/mine"},
       {"pub", Kind::Folder, 0777, Who::Root},
@@ -492,8 +512,10 @@ const std::vector<RealCase> kRealCases{
       {"tmp/game", Kind::Folder, 0755, Who::Other},
       {"tmp", Kind::Folder, 01777, Who::Root},
       {"home/bob/roots", Kind::File, 0755, Who::Root},
-      {"home/bob", Kind::Folder, 01755, Who::Other}},
-     {"tmp/roots", "tmp/mine"}},
+      {"home/bob", Kind::Folder, 01755, Who::Other},
+      {"mine/tool"},
+      {"mine", Kind::Folder, 01755}},
+     {"mine/tool"}},
     {"linkFollowsTheRulesOfItsTarget",
      {{"data/x/y/good", Kind::File, 0755, Who::Root},
       {"data/x/y/theirs", Kind::File, 0755, Who::Other},
@@ -516,7 +538,7 @@ const std::vector<RealCase> kRealCases{
       {"tmp/theirs", Kind::Link, 0, Who::Other, "../data/x/y/good"},
       {"tmp", Kind::Folder, 01777, Who::Root},
       {"apps/theirs", Kind::Link, 0, Who::Other, "../data/x/y/good"}},
-     {"tmp/good", "apps/theirs"}},
+     {"apps/theirs"}},
     // Anyone may rename pub/sub and put a tool of their own in its place.
     {"openFolderTwoLevelsUp",
      {{"pub/sub/tool", Kind::File, 0755, Who::Root},
@@ -528,7 +550,7 @@ const std::vector<RealCase> kRealCases{
       {"tmp/theirs/tool", Kind::File, 0755, Who::Root},
       {"tmp/theirs", Kind::Folder, 0755, Who::Other},
       {"tmp", Kind::Folder, 01777, Who::Root}},
-     {"tmp/mine/tool", "tmp/roots/tool"}},
+     {}},
     // Its owner can swap tools for a folder of their own.
     {"folderOfAnotherUserTwoLevelsUp",
      {{"srv/tools/tool", Kind::File, 0755, Who::Root},
@@ -554,7 +576,7 @@ const std::vector<RealCase> kRealCases{
       {"apps/via-sticky", Kind::Link, 0, Who::Me, "/tmp/link"},
       {"apps/via-theirs", Kind::Link, 0, Who::Me, "../tmp/theirs"},
       {"apps/all-trusted", Kind::Link, 0, Who::Me, "/data/link"}},
-     {"apps/via-sticky", "apps/all-trusted", "tmp/link", "data/link"}},
+     {"apps/all-trusted", "data/link"}},
     // Everything below a root whose parent others may write is theirs to swap.
     {"openFolderAboveTheRoot",
      {{"open/root/apps/tool"}, {"open", Kind::Folder, 0777, Who::Root}},
@@ -562,7 +584,7 @@ const std::vector<RealCase> kRealCases{
      "open/root"},
     {"stickyFolderAboveTheRoot",
      {{"sticky/root/apps/tool"}, {"sticky", Kind::Folder, 01777, Who::Root}},
-     {"apps/tool"},
+     {},
      "sticky/root"},
     {"stickyFolderAboveAnotherUsersRoot",
      {{"sticky/theirs/apps/tool", Kind::File, 0755, Who::Root},
@@ -613,9 +635,10 @@ TEST(LinuxPrivateGroupTest, GroupWriteByTheUsersPrivateGroupIsTheUsersOwn) {
     if (!group) {
         GTEST_SKIP() << "root has no private group on this system";
     }
-    const RealTree tree(Asker::RootWithoutOverrides);
-    if (!tree.Reachable()) {
-        GTEST_SKIP() << "this system lets others change the way to " << tree.Dir().path();
+    const RealTree tree(Asker::RootWithoutOverrides, test::LastingTempBase());
+    if (!tree.ReachableAndLasting()) {
+        GTEST_SKIP() << "this system lets others change the way to " << tree.Dir().path()
+                     << " or add to it";
     }
     ASSERT_NO_FATAL_FAILURE(
         tree.Build({{"apps/own", Kind::File, 0775, Who::Root},

@@ -76,7 +76,7 @@ TEST_F(ListEditorTest, LoadSortsShowsFileNamesAndStartsWithNothingChosen) {
     EXPECT_EQ(e.LastRowChange().revision, 1u);
     EXPECT_EQ(e.LastRowChange().kind, Kind::Rebuilt);
 
-    e.RowClick(0);
+    e.RowClick(0, 1);
     EXPECT_EQ(e.PathBox(), "C:\\B\\Z.EXE");
     EXPECT_TRUE(e.DeleteEnabled());
 }
@@ -98,12 +98,22 @@ TEST_F(ListEditorTest, LoadWithoutFileOrWithMissingKeys) {
 
 TEST_F(ListEditorTest, RowClickWithoutAValidFocusOnlyEnablesDelete) {
     ListEditor& e = Load(kFive);
-    e.RowClick(2);
+    e.RowClick(2, 1);
     for (int focus : {-1, 5}) {
-        e.RowClick(focus);
+        e.RowClick(focus, 1);
         EXPECT_TRUE(e.DeleteEnabled());
         EXPECT_EQ(e.PathBox(), "C:\\C\\C.EXE");
     }
+}
+
+// Ctrl-click on the only selected row leaves the focus on it, unselected:
+// Delete has nothing to remove.
+TEST_F(ListEditorTest, RowClickWithNothingSelectedDisablesDelete) {
+    ListEditor& e = Load(kFive);
+    e.RowClick(2, 1);
+    e.RowClick(2, 0);
+    EXPECT_FALSE(e.DeleteEnabled());
+    EXPECT_EQ(e.PathBox(), "C:\\C\\C.EXE");
 }
 
 struct ModeCase {
@@ -123,7 +133,7 @@ TEST_P(ListEditorModeTest, SwitchRebuildsRowsClearsPathBoxAndDisablesDelete) {
     // The second entry's name holds a kanji whose second byte is "\".
     ListEditor& e = Load({"C:\\Z\\A.EXE", "C:\\B\\\x95\x5C.EXE"});
     for (int round = 0; round < 2; ++round) { // the second time, nothing else changes
-        e.RowClick(1);
+        e.RowClick(1, 1);
         const auto revision = e.LastRowChange().revision;
         (e.*c.show)();
         EXPECT_EQ(e.Mode(), c.mode);
@@ -149,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ListEditorModeTest,
 TEST_F(ListEditorTest, AddPlacesTheEntryInOrderAndRebuilds) {
     ListEditor& e = Load({"C:\\A\\X.EXE", "C:\\C\\Z.EXE"});
     e.ShowFullPaths();
-    e.RowClick(0);
+    e.RowClick(0, 1);
     EXPECT_EQ(e.Add("C:\\B\\Y.EXE"), ListEditor::AddOutcome::Added);
     EXPECT_THAT(e.Rows(), ElementsAre("C:\\A\\X.EXE", "C:\\B\\Y.EXE", "C:\\C\\Z.EXE"));
     EXPECT_EQ(e.PathBox(), "");
@@ -202,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ListEditorAddTest,
 
 TEST_F(ListEditorTest, AddSameBytesAsksForTheMessageAndChangesNothing) {
     ListEditor& e = Load({"C:\\A\\X.EXE", "C:\\C\\Z.EXE"});
-    e.RowClick(1);
+    e.RowClick(1, 1);
     const Snapshot before = Take();
     EXPECT_EQ(e.Add("C:\\C\\Z.EXE"), ListEditor::AddOutcome::AlreadyRegistered);
     EXPECT_EQ(Take(), before);
@@ -211,7 +221,7 @@ TEST_F(ListEditorTest, AddSameBytesAsksForTheMessageAndChangesNothing) {
 
 TEST_F(ListEditorTest, AddDifferentCaseAddsNothingButRebuilds) {
     ListEditor& e = Load({"C:\\A\\X.EXE", "C:\\C\\Z.EXE"});
-    e.RowClick(1);
+    e.RowClick(1, 1);
     const auto revision = e.LastRowChange().revision;
     EXPECT_EQ(e.Add("c:\\c\\z.exe"), ListEditor::AddOutcome::DroppedAsDuplicate);
     EXPECT_THAT(e.List().Entries(), ElementsAre("C:\\A\\X.EXE", "C:\\C\\Z.EXE"));
@@ -232,7 +242,7 @@ TEST_F(ListEditorTest, AddCutsThePathTo255BytesBeforeComparing) {
 
 TEST_F(ListEditorTest, CancelledAddChangesNothing) {
     ListEditor& e = Load(kFive);
-    e.RowClick(3);
+    e.RowClick(3, 1);
     const Snapshot before = Take();
     EXPECT_EQ(e.Add(std::nullopt), ListEditor::AddOutcome::Cancelled);
     EXPECT_EQ(Take(), before);
@@ -244,7 +254,7 @@ TEST_F(ListEditorTest, AddRefusesAPathTheFileCouldNotGiveBack) {
     for (const std::string path :
          {"C:\\A\\X\n.EXE", "C:\\A\\X\r.EXE", "C:\\A\\X.EXE ", "C:\\A\\X.EXE\t", " C:\\A\\X.EXE"}) {
         ListEditor& e = Load(kFive);
-        e.RowClick(3);
+        e.RowClick(3, 1);
         const Snapshot before = Take();
         EXPECT_EQ(Shown(test::ErrorMessage([&] { (void)e.Add(path); })),
                   path + " は登録できません。改行か前後の空白を含むパスは保存できません");
@@ -275,9 +285,9 @@ TEST_P(ListEditorDeleteTest, RemovesRowsAndEntriesWithoutRebuilding) {
     const DeleteCase& c = GetParam();
     ListEditor& e = Load(kFive);
     e.ShowFullPaths();
-    e.RowClick(c.focused);
+    e.RowClick(c.focused, c.selected.size());
     const auto revision = e.LastRowChange().revision;
-    e.Delete(c.selected, c.focused);
+    e.Delete(c.selected);
     EXPECT_EQ(e.Rows(), c.rowsLeft);
     EXPECT_EQ(e.List().Entries(), c.rowsLeft);
     EXPECT_EQ(e.PathBox(), "");
@@ -296,28 +306,30 @@ INSTANTIATE_TEST_SUITE_P(
                     DeleteCase{"adjacentRows", {2, 3, 4}, 2, {A, B}, {2, 3, 4}},
                     DeleteCase{"allRows", {0, 1, 2, 3, 4}, 0, {}, {0, 1, 2, 3, 4}},
                     DeleteCase{"oneSelected", {2}, 2, {A, B, D, E}, {2}},
-                    // Fewer than two selected: the focus decides, as the view reports it.
-                    DeleteCase{"noneSelectedTakesTheFocus", {}, 4, {A, B, C, D}, {4}},
-                    DeleteCase{"oneSelectedElsewhereTakesTheFocus", {0}, 1, {A, C, D, E}, {1}},
-                    DeleteCase{"duplicateSelection", {1, 1}, 0, {B, C, D, E}, {0}},
+                    // The focus rests on a row that is not selected: only the
+                    // selected rows go.
+                    DeleteCase{"oneSelectedFocusElsewhere", {0}, 2, {B, C, D, E}, {0}},
+                    DeleteCase{"twoSelectedFocusElsewhere", {1, 3}, 4, {A, C, E}, {1, 3}},
+                    DeleteCase{"duplicateSelection", {1, 1}, 0, {A, C, D, E}, {1}},
                     DeleteCase{"outsideRowsIgnored", {-1, 1, 9, 3}, 0, {A, C, E}, {1, 3}}),
     test::CaseName{});
 
-TEST_F(ListEditorTest, DeleteWithoutAValidFocusChangesNothing) {
+TEST_F(ListEditorTest, DeleteWithNoRowSelectedChangesNothing) {
     ListEditor& e = Load(kFive);
-    e.RowClick(2);
+    e.RowClick(2, 0);
     const Snapshot before = Take();
-    for (int focus : {-1, 5, 100}) {
-        e.Delete(std::vector<int>{}, focus);
-        e.Delete(std::vector<int>{focus}, focus);
-        EXPECT_EQ(Take(), before) << focus;
+    e.Delete(std::vector<int>{});
+    EXPECT_EQ(Take(), before);
+    for (int row : {-1, 5, 100}) {
+        e.Delete(std::vector<int>{row});
+        EXPECT_EQ(Take(), before) << row;
     }
 }
 
 TEST_F(ListEditorTest, RowsFollowTheirEntriesAfterDelete) {
     ListEditor& e = Load(kFive);
-    e.Delete(std::vector<int>{0, 1}, 0);
-    e.RowClick(0);
+    e.Delete(std::vector<int>{0, 1});
+    e.RowClick(0, 1);
     EXPECT_EQ(e.PathBox(), C);
     EXPECT_THAT(e.Rows(), ElementsAre("C.EXE", "D.EXE", "E.EXE"));
 }
@@ -336,7 +348,7 @@ TEST_F(ListEditorTest, OkWritesTheSortedListAndLeavesOlderKeys) {
 TEST_F(ListEditorTest, RefusedOkRaisesAndLeavesEverythingAsItWas) {
     ListEditor& e = Load(kFive);
     (void)e.Add("C:\\F\\F.EXE");
-    e.RowClick(1);
+    e.RowClick(1, 1);
     const Snapshot before = Take();
     const std::string original = test::ReadBytes(path);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
@@ -362,6 +374,23 @@ TEST_F(ListEditorTest, UntrustedListShowsNothingAndOkRefusesToWriteIt) {
     EXPECT_TRUE(e.List().Entries().empty());
     (void)e.Add("C:\\F\\F.EXE");
     EXPECT_EQ(test::ErrorMessage([&] { e.OK(); }), UntrustedListMessage(path, rules));
+    EXPECT_FALSE(e.Closed());
+    e.Cancel();
+    EXPECT_TRUE(e.Closed());
+    EXPECT_EQ(test::ReadBytes(path), original);
+}
+
+// A count that is no number: the dialog shows nothing of the list and never
+// writes it, since a Count of its rows would lose the entries it could not
+// read. OK says why, as the start does; Cancel closes.
+TEST_F(ListEditorTest, ListWithACountThatIsNoNumberShowsNothingAndOkRefusesToWriteIt) {
+    const std::string original = "[ItemCount]\r\nCount=5 ; five\r\n[Item]\r\nFile0=C:\\A.EXE\r\n";
+    test::WriteBytes(path, original);
+    ListEditor e(SettingsFile(path, rules), collator, rules);
+    EXPECT_TRUE(e.Rows().empty());
+    (void)e.Add("C:\\F\\F.EXE");
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { e.OK(); })),
+              path + " の Count の値「5 ; five」は数値ではありません");
     EXPECT_FALSE(e.Closed());
     e.Cancel();
     EXPECT_TRUE(e.Closed());

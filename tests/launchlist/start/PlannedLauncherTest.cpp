@@ -6,6 +6,7 @@
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -113,13 +114,15 @@ TEST_P(PlannedLauncherTest, StartsExactlyTheEntry) {
     ::pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
     const auto oldUsr2 = std::signal(SIGUSR2, SIG_IGN);
 
-    LauncherWithPath(markers.dir / "bin").Start(c.entry(markers.dir.path().string()).c_str());
+    const StartResult result =
+        LauncherWithPath(markers.dir / "bin").Start(c.entry(markers.dir.path().string()).c_str());
 
     std::signal(SIGUSR2, oldUsr2);
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     ::close(leaked);
     std::filesystem::current_path(oldCwd);
 
+    EXPECT_EQ(result, StartResult{});
     ASSERT_TRUE(test::WaitFor(markers.Out("done")));
     std::vector<std::string> args;
     std::istringstream lines(markers.Read("args"));
@@ -188,7 +191,7 @@ TEST(PlannedLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
     const pid_t starter = ::fork();
     ASSERT_GE(starter, 0);
     if (starter == 0) {
-        LauncherWithPath(markers.dir / "bin").Start(entry.c_str());
+        (void)LauncherWithPath(markers.dir / "bin").Start(entry.c_str());
         std::_Exit(0);
     }
     int status = 0;
@@ -205,25 +208,42 @@ TEST(PlannedLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-// execvp and system() would hand a file without "#!" to the shell.
+// execvp and system() would hand a file without "#!" to the shell; the
+// kernel refuses it, and that is what the start reports.
 TEST(PlannedLauncherShellTest, AnExecutableWithoutInterpreterLineIsNotGivenToAShell) {
     test::TempDir dir;
     const std::string commands = dir / "commands";
     test::WriteBytes(commands, "touch '" + (dir / "pwned") + "'\n");
     ASSERT_EQ(::chmod(commands.c_str(), 0755), 0);
     PlannedLauncher launcher = LauncherWithPath(dir / "bin");
-    launcher.Start(commands.c_str());
-    launcher.Start(("\"" + commands + "\" argument").c_str());
+    const StartResult refused{StartFailure::Refused, ENOEXEC};
+    EXPECT_EQ(launcher.Start(commands.c_str()), refused);
+    EXPECT_EQ(launcher.Start(("\"" + commands + "\" argument").c_str()), refused);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
 }
 
-TEST(PlannedLauncherLifetimeTest, LinesThatStartNothingAreIgnored) {
+// Over the real file system: each line that starts nothing says why.
+TEST(PlannedLauncherLifetimeTest, LinesThatStartNothingSayWhy) {
+    test::TempDir dir;
+    const std::string readable = dir / "readable";
+    test::WriteBytes(readable, "#!/bin/sh\ntouch '" + (dir / "pwned") + "'\n");
+    ASSERT_EQ(::chmod(readable.c_str(), 0644), 0);
     PlannedLauncher launcher = LauncherWithPath("/nonexistent");
-    for (const char* line : {"", "   ", "\"\" x", "/nonexistent/zolt-no-such-program with args",
-                             "zolt-no-such-program-on-path"}) {
-        launcher.Start(line);
+    const std::vector<std::pair<std::string, StartFailure>> cases{
+        {"", StartFailure::NoSuchFile},
+        {"   ", StartFailure::NoSuchFile},
+        {"\"\" x", StartFailure::NoSuchFile},
+        {"/nonexistent/zolt-no-such-program with args", StartFailure::NoSuchFile},
+        {dir.path().string(), StartFailure::NoSuchFile},
+        {"zolt-no-such-program-on-path", StartFailure::NotOnPath},
+        {readable, StartFailure::NotExecutable},
+        {"\"" + readable + "\" argument", StartFailure::NotExecutable}};
+    for (const auto& [line, failure] : cases) {
+        EXPECT_EQ(launcher.Start(line.c_str()), StartResult{failure}) << line;
     }
+    EXPECT_EQ(launcher.Start(nullptr), StartResult{StartFailure::NoSuchFile});
+    EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
 }
 
 // Splits what a recorder wrote: each argument followed by a NUL byte.
@@ -296,7 +316,7 @@ TEST(PlannedLauncherTerminalTest, TheProgramGetsItsExactVectorThroughTheHelper) 
     };
     for (const auto& [entry, argv] : cases) {
         const std::string folder = std::filesystem::path(argv.front()).parent_path().string();
-        tree.Launcher().Start(entry.c_str());
+        EXPECT_EQ(tree.Launcher().Start(entry.c_str()), StartResult{}) << entry;
         ASSERT_TRUE(test::WaitFor(folder + "/argv")) << entry;
         EXPECT_EQ(Arguments(test::ReadBytes(folder + "/argv")), argv) << entry;
         const auto words = Arguments(test::ReadBytes(tree.dir / "out/terminal"));
@@ -325,9 +345,9 @@ TEST(PlannedLauncherTerminalTest, AFileTheUserMayNotExecuteIsNeverPlanned) {
         EXPECT_EQ(StartPlan::Plan(file, facts).file, tree.dir / "terminals/x-terminal-emulator")
             << name;
         ::chmod(file.c_str(), 0644);
-        EXPECT_EQ(StartPlan::Plan(file, facts), StartPlan::Command{}) << name;
-        EXPECT_EQ(StartPlan::Plan("\"" + file + "\" argument", facts), StartPlan::Command{})
-            << name;
+        const StartPlan::Command none{{}, {}, StartFailure::NotExecutable};
+        EXPECT_EQ(StartPlan::Plan(file, facts), none) << name;
+        EXPECT_EQ(StartPlan::Plan("\"" + file + "\" argument", facts), none) << name;
     }
 }
 

@@ -77,6 +77,11 @@ const ProgramFacts kScript{true, ProgramFormat::Script, {}};
 const ProgramFacts kOther{true, ProgramFormat::Other, {}};
 const std::string kHelper = "/usr/libexec/zolt/zolt-exec";
 
+// Nothing starts, for this reason.
+StartPlan::Command Fails(StartFailure failure) {
+    return {{}, {}, failure};
+}
+
 // An installed system: x-terminal-emulator and the helper where an install
 // in /usr puts it.
 TableFacts Installed() {
@@ -162,11 +167,28 @@ INSTANTIATE_TEST_SUITE_P(
                      f.currentFolder.clear();
                  },
                  {"bin/tool", {"bin/tool"}}},
-        PlanCase{"emptyEntry", "", [](TableFacts&) {}, {}},
-        PlanCase{"onlyBlanks", "  \t ", [](TableFacts&) {}, {}},
-        PlanCase{"emptyFirstWord", "\"\" tool", [](TableFacts&) {}, {}},
-        PlanCase{"notOnPath", "tool", [](TableFacts&) {}, {}},
-        PlanCase{"missingPath", "/opt/tool a", [](TableFacts&) {}, {}}),
+        // A bare name is looked up on PATH alone, as execvp does, even when a
+        // file of that name lies in the working folder (whoever chose it).
+        PlanCase{"bareNameIsNeverAFileOfTheWorkingFolder",
+                 "tool",
+                 [](TableFacts& f) {
+                     f.File("tool", kTool);
+                     f.onPath["tool"] = "/usr/bin/tool";
+                     f.programs["/usr/bin/tool"] = kViewer;
+                 },
+                 {"/usr/bin/tool", {"tool"}}},
+        PlanCase{"bareNameOnlyInTheWorkingFolder", "tool",
+                 [](TableFacts& f) { f.File("tool", kTool); }, Fails(StartFailure::NotOnPath)},
+        PlanCase{"bareNameWithBlankOnlyInTheWorkingFolder", "my tool",
+                 [](TableFacts& f) { f.File("my tool", kTool); }, Fails(StartFailure::NotOnPath)},
+        PlanCase{"emptyEntry", "", [](TableFacts&) {}, Fails(StartFailure::NoSuchFile)},
+        PlanCase{"onlyBlanks", "  \t ", [](TableFacts&) {}, Fails(StartFailure::NoSuchFile)},
+        PlanCase{"emptyFirstWord", "\"\" tool", [](TableFacts&) {},
+                 Fails(StartFailure::NoSuchFile)},
+        PlanCase{"notOnPath", "tool", [](TableFacts&) {}, Fails(StartFailure::NotOnPath)},
+        PlanCase{"missingPath", "/opt/tool a", [](TableFacts&) {}, Fails(StartFailure::NoSuchFile)},
+        PlanCase{"folder", "/opt/tools", [](TableFacts& f) { f.programs["/opt/tools"] = {}; },
+                 Fails(StartFailure::NoSuchFile)}),
     test::CaseName{});
 
 // Only what the user may execute starts: a file without the execute bit is
@@ -175,24 +197,21 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Executable, StartPlanTest,
     testing::Values(
-        PlanCase{"elfWithoutExecuteBit",
-                 "/opt/tool",
+        PlanCase{"elfWithoutExecuteBit", "/opt/tool",
                  [](TableFacts& f) {
                      f.File("/opt/tool", {false, ProgramFormat::NativeElf, {"libc.so.6"}});
                  },
-                 {}},
-        PlanCase{"scriptWithoutExecuteBit",
-                 "/opt/run.sh",
+                 Fails(StartFailure::NotExecutable)},
+        PlanCase{"scriptWithoutExecuteBit", "/opt/run.sh",
                  [](TableFacts& f) {
                      f.File("/opt/run.sh", {false, ProgramFormat::Script, {}});
                  },
-                 {}},
-        PlanCase{"windowProgramWithoutExecuteBit",
-                 "/opt/viewer -x",
+                 Fails(StartFailure::NotExecutable)},
+        PlanCase{"windowProgramWithoutExecuteBit", "/opt/viewer -x",
                  [](TableFacts& f) {
-                     f.programs["/opt/viewer"] = {false, ProgramFormat::NativeElf, {"libX11.so.6"}};
+                     f.File("/opt/viewer", {false, ProgramFormat::NativeElf, {"libX11.so.6"}});
                  },
-                 {}},
+                 Fails(StartFailure::NotExecutable)},
         PlanCase{"otherExecutableStartsDirectly",
                  "/opt/blob a",
                  [](TableFacts& f) { f.programs["/opt/blob"] = kOther; },

@@ -24,8 +24,8 @@ public:
 // Records the start, then fails the way a starter that runs out of memory would.
 class ThrowingLauncher final : public test::RecordingLauncher {
 public:
-    void Start(const char* commandLine) override {
-        RecordingLauncher::Start(commandLine);
+    StartResult Start(const char* commandLine) override {
+        (void)RecordingLauncher::Start(commandLine);
         throw std::bad_alloc();
     }
 };
@@ -67,14 +67,23 @@ TEST_F(StartupOutcomeTest, AnErrorInTheCreationStepStartsNothingAndIsKeptForTheE
     EXPECT_THAT(launcher.started, IsEmpty());
 }
 
-// The start was tried and the message line stands, as the window would have
-// shown both after an error box.
-TEST_F(StartupOutcomeTest, AnErrorWhileStartingKeepsTheMessageLine) {
+// The start was tried but is not known to have happened: the error box says
+// so, and the message line claims nothing.
+TEST_F(StartupOutcomeTest, AStartThatFailsLeavesNoMessageLineAndSaysWhy) {
+    launcher.result = {StartFailure::NotExecutable, 0};
+    const StartupOutcome refused =
+        Run("[ItemCount]\nCount=1\n[Item]\nFile0=C:\\GAMES\\SOL.EXE\n", launcher);
+    EXPECT_EQ(refused.message, "");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(Shown(*refused.error),
+              "C:\\GAMES\\SOL.EXE を起動できません (実行できるファイルではありません)");
+    EXPECT_THAT(launcher.started, ElementsAre("C:\\GAMES\\SOL.EXE"));
+
     ThrowingLauncher throwing;
-    const StartupOutcome outcome =
+    const StartupOutcome thrown =
         Run("[ItemCount]\nCount=1\n[Item]\nFile0=C:\\GAMES\\SOL.EXE\n", throwing);
-    EXPECT_EQ(Shown(outcome.message), "SOL.EXEを起動してみました。");
-    EXPECT_EQ(outcome.error, std::bad_alloc().what());
+    EXPECT_EQ(thrown.message, "");
+    EXPECT_EQ(thrown.error, std::bad_alloc().what());
     EXPECT_THAT(throwing.started, ElementsAre("C:\\GAMES\\SOL.EXE"));
 }
 

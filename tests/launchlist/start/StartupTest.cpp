@@ -9,6 +9,7 @@
 #include "support/TempDir.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -254,19 +255,86 @@ TEST_F(StartupTest, UntrustedListIsNeitherReadNorStoredNorStarted) {
     EXPECT_EQ(clock.reads, 0);
 }
 
-TEST_F(StartupTest, LongDiscoveredEntryNamesFromAllBytesAndStartsTheFirst255) {
-    const std::string name = std::string(100, 'N') + ".EXE";
-    const std::string folder = "C:\\" + std::string(120, 'F') + "\\" + std::string(70, 'S') + "\\";
-    const std::string entry = folder + name;
-    ASSERT_GT(entry.size(), 255u);
-    ASSERT_LT(folder.size(), 255u);
-    tree.Add(entry);
+// A count that is no number stops the start before anything is searched,
+// written or started; no value at all, or 0, is a first run.
+TEST_F(StartupTest, ACountThatIsNoNumberIsAnErrorAndOnlyNoValueIsAFirstRun) {
+    tree.Add("C:\\APPS\\EDIT.EXE");
+    const struct {
+        std::string countLine;
+        std::string error; // empty: a first run
+    } cases[]{
+        {"Count=2 ; my two games", path + " の Count の値「2 ; my two games」は数値ではありません"},
+        {"Count=two", path + " の Count の値「two」は数値ではありません"},
+        {"Count=", ""},
+        {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.countLine);
+        const std::string text = "[ItemCount]\n" + c.countLine + "\n[Item]\nFile0=C:\\A.EXE\n";
+        Settings(text);
+        const int opened = tree.Opened();
+        launcher.started.clear();
+        Startup startup = MakeStartup();
+        const std::string error = test::ErrorMessage([&] { (void)startup.Create(); });
+        startup.Show();
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "(no error)");
+            EXPECT_GT(tree.Opened(), opened);
+            EXPECT_THAT(launcher.started, ElementsAre("C:\\APPS\\EDIT.EXE"));
+        } else {
+            EXPECT_EQ(Shown(error), c.error);
+            EXPECT_EQ(tree.Opened(), opened);
+            EXPECT_THAT(launcher.started, IsEmpty());
+            EXPECT_EQ(test::ReadBytes(path), text);
+        }
+    }
+}
+
+// The launcher's answer reaches the user: the message names the command and
+// why it did not start.
+TEST_F(StartupTest, AStartThatFailsSaysWhichEntryAndWhy) {
+    Settings("[ItemCount]\n"
+             "Count=1\n[Item]\nFile0=C:\\GAMES\\SOL.EXE\n");
+    const struct {
+        StartResult result;
+        std::string reason;
+    } cases[]{{{StartFailure::NoSuchFile, 0}, "ファイルがありません"},
+              {{StartFailure::NotOnPath, 0}, "PATH にありません"},
+              {{StartFailure::NotExecutable, 0}, "実行できるファイルではありません"},
+              {{StartFailure::Refused, ENOEXEC}, "Exec format error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        launcher.result = c.result;
+        Startup startup = MakeStartup();
+        (void)startup.Create();
+        EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.Show(); })),
+                  "C:\\GAMES\\SOL.EXE を起動できません (" + c.reason + ")");
+    }
+}
+
+// An empty entry names no file: tried, and reported, like any other.
+TEST_F(StartupTest, AnEmptyDrawnEntryIsTriedToo) {
+    Settings("[ItemCount]\nCount=1\n[Item]\nFile0=\n");
+    launcher.result = {StartFailure::NoSuchFile, 0};
     Startup startup = MakeStartup();
-    EXPECT_EQ(Shown(startup.Create()), name + "を起動してみました。");
-    EXPECT_EQ(std::string(startup.CommandLine().data()), entry.substr(0, 255));
-    EXPECT_EQ(startup.CommandLine()[255], '\0');
+    (void)startup.Create();
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.Show(); })),
+              " を起動できません (ファイルがありません)");
+    EXPECT_THAT(launcher.started, ElementsAre(""));
+}
+
+// A path over 255 bytes would be read back cut, naming another file: a first
+// run leaves it out, and what it keeps is stored and started whole.
+TEST_F(StartupTest, LongDiscoveredPathIsLeftOut) {
+    const std::string folder = "C:\\" + std::string(120, 'F') + "\\" + std::string(70, 'S') + "\\";
+    const std::string kept = folder + "SHORT.EXE";
+    tree.Add(folder + std::string(100, 'N') + ".EXE");
+    tree.Add(kept);
+    Startup startup = MakeStartup();
+    EXPECT_EQ(Shown(startup.Create()), "SHORT.EXEを起動してみました。");
+    const SettingsFile stored(path, rules);
+    EXPECT_EQ(stored.ReadIni(stored.ReadCount()), std::vector<std::string>{kept});
     startup.Show();
-    EXPECT_THAT(launcher.started, ElementsAre(entry.substr(0, 255)));
+    EXPECT_THAT(launcher.started, ElementsAre(kept));
 }
 
 } // namespace

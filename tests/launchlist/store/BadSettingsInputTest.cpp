@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
 namespace zolt {
@@ -104,10 +105,51 @@ INSTANTIATE_TEST_SUITE_P(
                 {"/opt/\xFF\xFE\xC3("}},
         BadCase{
             "utf8ByteOrderMark", "\xEF\xBB\xBF[ItemCount]\nCount=1\n[Item]\nFile0=/a\n", 1, {"/a"}},
-        BadCase{"countBeyond32Bits", "[ItemCount]\nCount=2147483648\n[Item]\nFile0=/a\n", 0, {}},
-        BadCase{"countIsGarbage", "[ItemCount]\nCount=12; rm -rf /\n[Item]\nFile0=/a\n", 0, {}},
         BadCase{"hundredThousandEntries", ManyEntries(100'000), 100'000, {"/opt/p0", "/opt/p1"}},
         BadCase{"binaryGarbage", "\x00\x01\xFF[\x80]\n=\n[[]]\n\x1B"s, 0, {}}),
+    test::CaseName{});
+
+struct CountCase {
+    const char* name;
+    std::string countLine;
+    std::optional<std::string> malformed; // the value the error names; none: a first run
+
+    friend void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MalformedCountTest : public testing::TestWithParam<CountCase> {};
+
+// A Count read as 0 is a first run, whose search replaces the list: a value
+// that is there but no number is an error naming the file and the value.
+// Only no value at all reads as 0.
+TEST_P(MalformedCountTest, IsAnErrorNamingTheFileAndTheValue) {
+    const CountCase& c = GetParam();
+    test::TempDir dir;
+    const std::string path = dir / "zolt.INI";
+    test::WriteBytes(path, "[ItemCount]\n" + c.countLine + "\n[Item]\nFile0=/a\nFile1=/b\n");
+    const TextRules rules = TextRules::Posix();
+    const SettingsFile settings(path, rules);
+    if (c.malformed) {
+        EXPECT_EQ(test::ErrorMessage([&] { (void)settings.ReadCount(); }),
+                  path + " の Count の値「" + *c.malformed + "」は数値ではありません");
+    } else {
+        EXPECT_EQ(settings.ReadCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedCountTest,
+    testing::Values(CountCase{"comment", "Count=2 ; my two games", "2 ; my two games"},
+                    CountCase{"word", "Count=two", "two"},
+                    CountCase{"fraction", "Count=1.5", "1.5"},
+                    CountCase{"quotedWord", "Count=\"two\"", "two"},
+                    CountCase{"beyond32Bits", "Count=2147483648", "2147483648"},
+                    CountCase{"hexBeyond32Bits", "Count=0x100000000", "0x100000000"},
+                    CountCase{"shellAfterANumber", "Count=12; rm -rf /", "12; rm -rf /"},
+                    CountCase{"blank", "Count=", std::nullopt},
+                    CountCase{"onlyBlanks", "Count=  \t ", std::nullopt},
+                    CountCase{"emptyQuotes", "Count=\"\"", std::nullopt},
+                    CountCase{"noCountKey", "Total=2", std::nullopt}),
     test::CaseName{});
 
 TEST(BadSettingsPathTest, AFolderReadsEmptyAndRefusesWrites) {

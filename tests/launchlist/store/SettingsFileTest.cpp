@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -100,19 +101,31 @@ TEST(IniFileNameTest, AProgramAtALongPathUsesTheFileBesideIt) {
 }
 
 TEST(ParseCountTest, ReadsDecimalAndHexadecimal) {
-    const std::vector<std::pair<std::string, std::int32_t>> cases{
-        {"0", 0},          {"2", 2},
-        {"-3", -3},        {"+7", 7},
-        {"0x1A", 26},      {"0X1a", 26},
-        {"$1A", 26},       {"$7fffffff", 2147483647},
-        {"$FFFFFFFF", -1}, {"abc", 0},
-        {"", 0},           {"0x", 0},
-        {"$", 0},          {"12abc", 0},
-        {" 1", 0},         {"2147483647", 2147483647},
-        {"2147483648", 0}, {"-2147483648", INT32_MIN},
-        {"$100000000", 0}, {"0x-1", 0},
-        {"+-1", 0},        {"010", 10},
-        {"1.5", 0}};
+    constexpr std::optional<std::int32_t> kNone;
+    const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases{
+        {"0", 0},
+        {"2", 2},
+        {"-3", -3},
+        {"+7", 7},
+        {"0x1A", 26},
+        {"0X1a", 26},
+        {"$1A", 26},
+        {"$7fffffff", 2147483647},
+        {"$FFFFFFFF", -1},
+        {"abc", kNone},
+        {"", kNone},
+        {"0x", kNone},
+        {"$", kNone},
+        {"12abc", kNone},
+        {" 1", kNone},
+        {"2147483647", 2147483647},
+        {"2147483648", kNone},
+        {"-2147483648", INT32_MIN},
+        {"$100000000", kNone},
+        {"0x-1", kNone},
+        {"+-1", kNone},
+        {"010", 10},
+        {"1.5", kNone}};
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(SettingsFile::ParseCount(text), expected) << text;
     }
@@ -132,7 +145,7 @@ TEST_F(SettingsFileTest, MissingFileReadsCountZeroAndNoEntries) {
 
 TEST_F(SettingsFileTest, CountTexts) {
     for (const auto& [text, expected] : std::vector<std::pair<std::string, int>>{
-             {"abc", 0}, {"0x1A", 26}, {"$1A", 26}, {"-3", -3}, {" 5 ", 5}}) {
+             {"0x1A", 26}, {"$1A", 26}, {"-3", -3}, {" 5 ", 5}, {"\"01\"", 1}}) {
         test::WriteBytes(path, "[ItemCount]\nCount=" + text + "\n");
         EXPECT_EQ(settings.ReadCount(), expected) << text;
     }

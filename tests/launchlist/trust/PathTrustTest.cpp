@@ -169,6 +169,51 @@ INSTANTIATE_TEST_SUITE_P(
         TrustCase{"theRoot", {{{kRoot}}, true}, false}, TrustCase{"noChains", {{}, true}, false}),
     test::CaseName{});
 
+class TrustsLastingFileTest : public testing::TestWithParam<TrustCase> {};
+
+// A path kept for later starts: trusted, and no name on its way, nor on the
+// ways of its links, lies in a folder others may add to.
+TEST_P(TrustsLastingFileTest, JudgesWhetherEveryNameStays) {
+    const PathTrust trust(kMe, kMyGroup);
+    EXPECT_EQ(trust.TrustsLastingFile(GetParam().facts), GetParam().trusted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrustsLastingFileTest,
+    testing::Values(
+        TrustCase{"rootsProgram", {{{kRoot, Dir("usr"), Dir("bin"), File("tool")}}, true}, true},
+        TrustCase{"stickyFolderThenOwnFolder",
+                  {{{kRoot, Dir("tmp", 0, 01777), Dir("x", kMe), File("tool", kMe)}}, true},
+                  false},
+        TrustCase{"stickyFolderThenOwnFile",
+                  {{{kRoot, Dir("tmp", 0, 01777), File("tool", kMe)}}, true},
+                  false},
+        TrustCase{"stickyFolderOnlyTheUserMayWrite",
+                  {{{kRoot, Dir("me", kMe, 01755), File("tool", kMe)}}, true},
+                  true},
+        TrustCase{"stickyFolderOnlyThePrivateGroupMayWrite",
+                  {{{kRoot, Dir("me", kMe, 01775, kMyGroup), File("tool", kMe)}}, true},
+                  true},
+        TrustCase{
+            "ownLinkInStickyFolder",
+            {{{kRoot, Dir("tmp", 0, 01777), Link("link", kMe)}, {kRoot, Dir("data"), File("good")}},
+             true},
+            false},
+        TrustCase{"linkTargetThroughStickyFolder",
+                  {{{kRoot, Dir("apps"), Link("x")},
+                    {kRoot, Dir("tmp", 0, 01777), Dir("x", kMe), File("tool", kMe)}},
+                   true},
+                  false},
+        TrustCase{"linkChainAllLasting",
+                  {{{kRoot, Dir("apps"), Link("x", kOther)},
+                    {kRoot, Dir("data"), Dir("y"), File("good")}},
+                   true},
+                  true},
+        TrustCase{"notTrusted",
+                  {{{kRoot, Dir("srv", kOther), Dir("tools"), File("tool")}}, true},
+                  false}),
+    test::CaseName{});
+
 // Reading the account walks every account the name service knows: only a
 // path with group write on its way pays for it, and only once.
 TEST(PathTrustAccountTest, ReadsTheAccountOnlyForGroupWriteAndOnce) {
@@ -199,6 +244,15 @@ TEST(IntoFolderTest, StandsInATrustedFolderAndJudgesWhatIsBelow) {
     EXPECT_TRUE(tmp->Keeps({kMe, 0777}));
     EXPECT_TRUE(root->Keeps({kOther, 0777})) << "only the folder could change it";
     EXPECT_FALSE(tmp->Into({kOther, 0755}).has_value());
+    // Others may add names to /tmp: nothing below it lasts.
+    EXPECT_TRUE(tmp->OthersMayAdd());
+    EXPECT_FALSE(tmp->Lasting());
+    EXPECT_FALSE(root->OthersMayAdd());
+    EXPECT_TRUE(root->Lasting());
+    const auto own = tmp->Into({kMe, 0755});
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE(own->OthersMayAdd());
+    EXPECT_FALSE(own->Lasting());
     EXPECT_FALSE(trust.IntoFolder({{{kRoot, Dir("pub", 0, 0777)}}, true}).has_value());
     EXPECT_FALSE(trust.IntoFolder({{{kRoot, File("file")}}, true}).has_value());
     EXPECT_FALSE(trust.IntoFolder({{{kRoot, Dir("usr")}}, false}).has_value());
