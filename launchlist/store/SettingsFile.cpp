@@ -129,7 +129,20 @@ std::int32_t SettingsFile::ReadCount() const {
     std::optional<std::string> malformed;
     // Only the first Count of the first ItemCount section counts, so the read
     // ends there: a start does not pay for the entries below it.
-    const UniqueFd list = OpenList();
+    UniqueFd list(-1);
+    if (!Path().empty()) {
+        const PathTrust trust(system_.user);
+        PathTrust::Judge judge(trust);
+        PathWalk walk = system_.walk(Path(), judge, PathWalk::Making::None);
+        if (judge.Holds(walk)) {
+            // A list that is there but cannot be read is no first run: its
+            // search would replace the list the user cannot see.
+            if (!walk.entry.ok()) {
+                throw Error(ReadRefusedMessage(Path(), text_));
+            }
+            list = std::move(walk.entry);
+        }
+    }
     ProfileFile::Scan(WholeFile::ReaderOf(list.get()), kCountSections,
                       [&](std::string_view, const ProfileFile::Key& key) {
                           if (!AsciiEqualIgnoringCase(key.name, kCountKey)) {

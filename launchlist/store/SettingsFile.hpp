@@ -65,10 +65,12 @@ public:
     // written (an Untrusted location); nothing otherwise.
     void RequireTrusted() const;
 
-    // ItemCount/Count; 0 for a missing or unreadable file, section or key,
-    // and for a blank value. Any other value that ParseCount finds no number
-    // in throws Error(MalformedCountMessage(path, value)): read as 0 it would
-    // make a first run, whose search replaces the list.
+    // ItemCount/Count; 0 for a missing file (or one the rule refuses to
+    // read), section or key, and for a blank value. Any other value that
+    // ParseCount finds no number in throws Error(MalformedCountMessage(path,
+    // value)), and a trusted list the user may not read throws
+    // Error(ReadRefusedMessage(path)): read as 0 either would make a first
+    // run, whose search replaces the list.
     [[nodiscard]] std::int32_t ReadCount() const;
 
     // One stretch of the list ReadIni(count) gives: entry stands at index

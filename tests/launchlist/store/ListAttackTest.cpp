@@ -46,7 +46,7 @@ enum class Act {
 };
 
 // The error the act ends with.
-enum class Says { Nothing, ListError, Refused, Untrusted };
+enum class Says { Nothing, ListError, Refused, Untrusted, Unreadable };
 
 // What someone does to the tree while the act runs, and when: after the
 // act's walk number `walk` returns, while it passes the folder named
@@ -237,6 +237,9 @@ int RunAct(const AttackCase& c, Asker asker, const std::string& root) {
     case Says::Untrusted:
         says = UntrustedListMessage(expected, rules);
         break;
+    case Says::Unreadable:
+        says = ReadRefusedMessage(expected, rules);
+        break;
     }
     if (seen != c.seen || error != says) {
         std::cerr << "saw '" << seen << "', said '" << error.value_or("(nothing)") << "'\n";
@@ -369,6 +372,25 @@ const std::vector<AttackCase> kAttacks{
      "app/zolt.INI",
      "",
      Says::Refused,
+     {"app/zolt.INI"}},
+    // A list of the user's that the user may not read is no first run.
+    {"ownListTheUserMayNotReadAtAStart",
+     {{"app/zolt.INI", File, 0200}},
+     {{"app/zolt.INI", "/good"}},
+     Act::Start,
+     Kind::BesideProgram,
+     "app/zolt.INI",
+     "",
+     Says::Unreadable,
+     {"app/zolt.INI"}},
+    {"ownListTheUserMayNotReadInTheDialog",
+     {{"app/zolt.INI", File, 0200}},
+     {{"app/zolt.INI", "/good"}},
+     Act::Dialog,
+     Kind::BesideProgram,
+     "app/zolt.INI",
+     "",
+     Says::Unreadable,
      {"app/zolt.INI"}},
     {"ownLinkLeadingNowhere",
      {{"dot", Folder, 0755}, {"app/zolt.INI", Link, 0, Who::Me, "../dot/zolt.INI"}},
