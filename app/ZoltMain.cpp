@@ -119,8 +119,9 @@ int main(int argc, char** argv) {
     }
 
     // The list a start would use: --edit shows it, and OK stores it there.
+    const zolt::SettingsFacts settingsFacts = zolt::SettingsFacts::System();
     const zolt::SettingsFile settings(
-        zolt::SettingsLocation::Choose(programPath, rules, zolt::SettingsFacts::System()), rules);
+        zolt::SettingsLocation::Choose(programPath, rules, settingsFacts), rules, settingsFacts);
     // --edit draws nothing, starts nothing and never searches for a first list.
     std::optional<zolt::StartupOutcome> outcome;
     if (!edit) {

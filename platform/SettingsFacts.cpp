@@ -8,8 +8,12 @@ namespace zolt {
 
 SettingsFacts SettingsFacts::System() {
     return SettingsFacts{
-        Environment::Variable,      WholeFile::Exists,
-        Folder::AcceptsNewFiles,    [](const std::string& path) { return PathFacts::Read(path); },
+        Environment::Variable,
+        WholeFile::NameTaken,
+        Folder::AcceptsNewFiles,
+        [](const std::string& path, StepJudge& judge, PathWalk::Making making) {
+            return PathWalk::Walk(path, judge, making);
+        },
         UserFacts::OfThisProcess(),
     };
 }

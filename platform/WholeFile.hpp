@@ -1,45 +1,56 @@
 #pragma once
 
-#include "platform/UniqueFd.hpp"
+#include "platform/PathWalk.hpp"
 
-#include <cstddef>
-#include <optional>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
 namespace zolt {
 
-// Whole-file reads and all-or-nothing replacement of small files by path.
-// Nothing is kept open between calls.
+// Reading files a walk opened, and all-or-nothing replacement of the file a
+// walk reached. Nothing is kept open between calls.
 namespace WholeFile {
 
-// The bytes of the regular file at path (links followed), or nothing when it
-// is missing, unreadable or not a regular file. Never blocks on a fifo.
-[[nodiscard]] std::optional<std::string> Read(const std::string& path);
+// Up to n bytes of a file from offset on: the count read, 0 at its end, -1 on
+// an error.
+using ReadAt = std::function<ssize_t(std::uint64_t offset, char* into, std::size_t n)>;
+// Takes the next bytes of a file being written; false on an error.
+using Append = std::function<bool(std::string_view bytes)>;
+// Writes the new bytes of a file from its old ones; false to give up.
+using Produce = std::function<bool(const ReadAt& old, const Append& out)>;
 
-// The regular file at path (links followed) open for reading, or a descriptor
-// that is not ok() when the file is missing, unreadable or not a regular file.
-// Never blocks on a fifo.
-[[nodiscard]] UniqueFd OpenForReading(const std::string& path);
-
-// Up to size bytes from fd into into, going on through signals: the count
-// read, 0 at the end of the file, -1 on an error.
-[[nodiscard]] ssize_t ReadSome(int fd, char* into, std::size_t size);
+// The bytes of the file open at fd, going on through signals; the
+// descriptor's own offset is not moved. The descriptor must outlive the value.
+[[nodiscard]] ReadAt ReaderOf(int fd);
 
 // Whether anything is at path (links followed; a dangling link is nothing).
 [[nodiscard]] bool Exists(const std::string& path);
 
-// Makes the file at path hold exactly bytes. A symbolic link is written
-// through to its final target. The new content is written to a temporary
-// file beside the target (created exclusively), flushed to disk and renamed
-// over it, so a reader sees the old bytes or the new ones, never a mix; the
-// target keeps its permissions. Refused (returns false, old file untouched):
-// a target with no write bit at all (read-only, even for root), one the user
-// may not write, a folder or other non-regular file, a folder where a new
-// file cannot be created. Where only the temporary file is refused but the
-// target itself is writable, the target is rewritten in place.
-[[nodiscard]] bool Replace(const std::string& path, std::string_view bytes);
+// Whether anything is at path itself, a link not followed (a dangling link is
+// something); when unsure, that something is.
+[[nodiscard]] bool NameTaken(const std::string& path);
+
+// Makes the file a walk found hold what produce writes from its old bytes:
+// the regular file the walk reached (End::Reached), or a new file where it
+// found the path's own last name missing (End::Missing, last, not from a
+// link). The new bytes go to a temporary file made in the walk's folder
+// (exclusively, never through a link), are flushed to disk and take the
+// file's place in one step that also tells what they replaced: unless that
+// was exactly the file the walk reached (for a new file: unless the name was
+// still free), the old state is put back and nothing is written. The file
+// keeps its permissions (and its owner, where we may give files away).
+// Refused (false, the old file untouched): a file with no write bit at all
+// (read-only, even for root), one the user may not write, anything but a
+// regular file, a walk that ended otherwise, a folder where neither a
+// temporary file can be made nor the file written, an old file that changed
+// while it was read. Where the folder refuses a temporary file but the file
+// itself is writable, the file is rewritten in place: still exactly the file
+// the walk reached, but not all-or-nothing; memory then holds as much as the
+// new bytes run ahead of the old ones.
+[[nodiscard]] bool Rewrite(const PathWalk& walk, const Produce& produce);
 
 } // namespace WholeFile
 

@@ -8,7 +8,8 @@
 namespace zolt {
 
 ListEditor::ListEditor(SettingsFile settings, const EntryCollator& collator, TextRules rules)
-    : settings_(std::move(settings)), rules_(std::move(rules)), list_(collator) {
+    : settings_(std::move(settings)), judged_(settings_.Judge()), rules_(std::move(rules)),
+      list_(collator) {
     // Past the last key present every entry repeats it, so the runs hold every
     // entry the list could keep, in the order they are first read.
     std::vector<SettingsFile::Run> runs;
@@ -113,7 +114,8 @@ void ListEditor::OK() {
     if (refusal_) {
         throw Error(*refusal_);
     }
-    settings_.WriteIni(list_.Entries());
+    settings_.WriteIni(list_.Entries(), judged_);
+    judged_ = settings_.Judge();
     closed_ = true;
 }
 

@@ -100,11 +100,13 @@ public:
 
     // Writes the list, in order, to the settings file and marks the editor
     // closed. A refused write throws zolt::Error ("<path> に書き込めません")
-    // and leaves the editor exactly as it was, still open. A list others could
-    // have written (an untrusted settings file) loads as empty and is never
-    // written: OK throws UntrustedListMessage the same way; so does a list
-    // whose count is no number, with MalformedCountMessage (written, its
-    // Count would lose every entry the load could not show).
+    // and leaves the editor exactly as it was, still open; so does a settings
+    // file that is no longer the one the list was loaded from (replaced,
+    // removed, made meanwhile). A list others could have written (an untrusted
+    // settings file) loads as empty and is never written: OK throws
+    // UntrustedListMessage the same way; so does a list whose count is no
+    // number, with MalformedCountMessage (written, its Count would lose every
+    // entry the load could not show).
     void OK();
     // Marks the editor closed without writing anything.
     void Cancel();
@@ -114,6 +116,8 @@ private:
     void Remove(std::vector<std::size_t> ascendingRows);
 
     SettingsFile settings_;
+    // The file the list was loaded from: OK writes that one or nothing.
+    SettingsFile::Judged judged_;
     // Why the file was not loaded and must not be written, if it was not.
     std::optional<std::string> refusal_;
     TextRules rules_;

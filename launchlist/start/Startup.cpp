@@ -24,8 +24,11 @@ std::string Startup::Create() {
     if (count != 0) {
         listSize_ = static_cast<std::size_t>(std::max(count, 0));
     } else {
+        // The search takes seconds: what it finds is stored only where no
+        // list appeared meanwhile.
+        const SettingsFile::Judged judged = services_.settings.Judge();
         FindExecutables(services_.root, services_.rules, services_.directories, discovered);
-        services_.settings.WriteIni(discovered);
+        services_.settings.WriteIni(discovered, judged);
         listSize_ = discovered.size();
     }
 

@@ -1,15 +1,13 @@
 #include "launchlist/store/ProfileFile.hpp"
 
 #include "launchlist/store/NameTable.hpp"
-#include "platform/WholeFile.hpp"
+#include "platform/AsciiCase.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
-#include <sys/types.h>
-#include <variant>
+#include <utility>
 #include <vector>
 
 namespace zolt {
@@ -19,419 +17,628 @@ using ProfileFile::ScanStep;
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+constexpr std::string_view kBlanks = " \t";
 
 bool IsLineEnding(char c) {
     return c == '\n' || c == '\r';
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
+// Text taken in pieces and trimmed of blanks at both ends, of which only the
+// first cap bytes are held: its size and its last byte are known however long
+// it grows.
+class TrimmedText {
+public:
+    explicit TrimmedText(std::size_t cap) : cap_(cap) {}
 
-// Where a line lies in the bytes in hand. A byte-order mark is part of the
-// first line's bytes (a write keeps it) but not of its content (a read
-// ignores it).
-struct Line {
-    std::size_t begin;        // where the line's bytes start
-    std::size_t contentBegin; // past a byte-order mark on the first line
-    std::size_t contentEnd;   // before the line ending
-    std::size_t end;          // after the line ending
-};
-
-enum class LinePlace { First, Later };
-enum class More { Possible, None }; // whether bytes may follow those in hand
-
-// The line starting at begin, or nothing while its end may lie beyond the
-// bytes in hand (and at the end of the bytes). No line ending lies in
-// [begin, searched).
-std::optional<Line> NextLine(std::string_view text, std::size_t begin, std::size_t searched,
-                             LinePlace place, More more) {
-    const auto contentEnd =
-        static_cast<std::size_t>(std::find_if(text.begin() + static_cast<std::ptrdiff_t>(searched),
-                                              text.end(), IsLineEnding) -
-                                 text.begin());
-    if (contentEnd == text.size() && (more == More::Possible || begin == text.size())) {
-        return std::nullopt;
+    void Clear() {
+        held_.clear();
+        blanks_.clear();
+        blankCount_ = 0;
+        size_ = 0;
     }
-    std::size_t end = contentEnd;
-    if (end < text.size()) {
-        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        // A CR last in hand may be the first half of a CRLF.
-        if (text[end] == '\r' && end + 1 == text.size() && more == More::Possible) {
-            return std::nullopt;
+
+    void Add(std::string_view run) {
+        if (size_ == 0) {
+            const auto start = run.find_first_not_of(kBlanks);
+            if (start == std::string_view::npos) {
+                return;
+            }
+            run.remove_prefix(start);
         }
-        end += crlf ? 2 : 1;
+        const auto end = run.find_last_not_of(kBlanks);
+        if (end == std::string_view::npos) {
+            HoldBlanks(run);
+            return;
+        }
+        // Blanks followed by more text are part of it.
+        Hold(blanks_);
+        size_ += blankCount_;
+        blanks_.clear();
+        blankCount_ = 0;
+        Hold(run.substr(0, end + 1));
+        size_ += end + 1;
+        last_ = run[end];
+        HoldBlanks(run.substr(end + 1));
     }
-    const bool marked = place == LinePlace::First &&
-                        text.substr(begin, contentEnd - begin).starts_with(kByteOrderMark);
-    return Line{begin, begin + (marked ? kByteOrderMark.size() : 0), contentEnd, end};
-}
+
+    [[nodiscard]] std::size_t Size() const { return size_; }
+    // The first min(Size(), cap) bytes.
+    [[nodiscard]] std::string_view Held() const { return held_; }
+    // The last byte; only when Size() > 0.
+    [[nodiscard]] char Last() const { return last_; }
+
+private:
+    void Hold(std::string_view bytes) {
+        if (held_.size() < cap_) {
+            held_.append(bytes.substr(0, cap_ - held_.size()));
+        }
+    }
+    // Blanks that end the text so far: dropped unless more text follows.
+    void HoldBlanks(std::string_view blanks) {
+        if (blanks_.size() < cap_) {
+            blanks_.append(blanks.substr(0, cap_ - blanks_.size()));
+        }
+        blankCount_ += blanks.size();
+    }
+
+    std::size_t cap_;
+    std::string held_;
+    std::string blanks_;
+    std::size_t blankCount_ = 0;
+    std::size_t size_ = 0;
+    char last_ = 0;
+};
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct Parsed {
     LineKind kind = LineKind::Blank;
-    std::string_view name;  // section or key name, trimmed
-    std::string_view value; // key value, trimmed and unquoted
+    // Section or key name, trimmed; nothing for a name longer than kMaxNameBytes.
+    std::optional<std::string_view> name;
+    // Key value: trimmed, unquoted, at most kMaxValueBytes.
+    std::string_view value;
 };
 
-Parsed Classify(std::string_view content) {
-    while (!content.empty() && IsBlank(content.front())) {
-        content.remove_prefix(1);
-    }
-    Parsed p;
-    if (Trim(content).empty()) {
-        return p;
-    }
-    if (content.front() == ';') {
-        p.kind = LineKind::Comment;
-        return p;
-    }
-    if (content.front() == '[') {
-        content.remove_prefix(1);
-        const auto close = content.rfind(']');
-        p.kind = LineKind::Section;
-        p.name = Trim(close == std::string_view::npos ? content : content.substr(0, close));
-        return p;
-    }
-    const auto eq = content.find('=');
-    if (eq == std::string_view::npos) {
-        p.kind = LineKind::Other;
-        return p;
-    }
-    p.kind = LineKind::Key;
-    p.name = Trim(content.substr(0, eq));
-    // A value is text: a NUL byte ends it, as it ends the string a reader hands on.
-    std::string_view value = content.substr(eq + 1);
-    value = Trim(value.substr(0, value.find('\0')));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-    }
-    p.value = value;
-    return p;
-}
-
-// The whole file in hand: its views stay valid while the read goes on.
-class InHand {
+// Tells what a line is from its content taken in pieces (a byte-order mark
+// and the line ending left out), holding no more than a name and a value.
+class LineParser {
 public:
-    static constexpr bool kViewsStay = true;
+    // What of the lines to come matters: a section header always does.
+    enum class Wanted { Headers, Keys, KeysAndValues };
 
-    explicit InHand(std::string_view bytes) : bytes_(bytes) {}
-    [[nodiscard]] std::string_view Text() const { return bytes_; }
-    [[nodiscard]] static bool AtEnd() { return true; }
-    [[nodiscard]] static bool Pull(std::size_t /*consumed*/) { return false; }
-
-private:
-    std::string_view bytes_;
-};
-
-// Bytes taken in pieces, so memory stays at the longest line. The bytes in
-// hand move on each Pull: views into them last only until then.
-class Pieces {
-public:
-    static constexpr bool kViewsStay = false;
-    // Copies up to n bytes to into; 0 at the end, negative on an error.
-    using Source = std::function<ssize_t(char* into, std::size_t n)>;
-
-    Pieces(Source source, std::size_t chunkBytes)
-        : source_(std::move(source)), chunkBytes_(std::max<std::size_t>(chunkBytes, 1)) {}
-    [[nodiscard]] std::string_view Text() const { return buffer_; }
-    [[nodiscard]] bool AtEnd() const { return atEnd_; }
-    // Drops the first consumed bytes in hand and adds the next piece; false on
-    // an error.
-    [[nodiscard]] bool Pull(std::size_t consumed) {
-        buffer_.erase(0, consumed);
-        const std::size_t old = buffer_.size();
-        buffer_.resize(old + chunkBytes_);
-        const ssize_t got = source_(buffer_.data() + old, chunkBytes_);
-        buffer_.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        atEnd_ = got == 0;
-        return got >= 0;
+    // Starts a line.
+    void Begin(Wanted wanted) {
+        wanted_ = wanted;
+        state_ = State::Lead;
+        name_.Clear();
+        value_.Clear();
+        sectionEnd_ = std::string_view::npos;
     }
 
-private:
-    Source source_;
-    std::size_t chunkBytes_;
-    std::string buffer_;
-    bool atEnd_ = false;
-};
-
-// The one loop every read and write goes through: splits the bytes into lines,
-// classifies each line and tells which counted section it falls in, in file
-// order, until onLine returns Stop or the bytes end. Only the first section of
-// a name counts: sections receives (kNoScope, name) -> its number, from 0 in
-// file order; a line before any section, or in a repeat of an earlier name,
-// falls in kNoScope. A read error ends the bytes.
-template <typename Bytes, typename OnLine>
-void ReadLines(Bytes& bytes, NameTable& sections, const OnLine& onLine) {
-    std::size_t begin = 0;    // first byte of the line not yet read
-    std::size_t searched = 0; // no line ending in [begin, searched)
-    LinePlace place = LinePlace::First;
-    std::uint32_t counted = 0;
-    std::uint32_t section = NameTable::kNoScope;
-    std::deque<std::string> names; // the table's names, when the bytes in hand move
-    for (;;) {
-        const std::string_view text = bytes.Text();
-        const More more = bytes.AtEnd() ? More::None : More::Possible;
-        const std::optional<Line> line = NextLine(text, begin, searched, place, more);
-        if (!line) {
-            // The line so far holds no ending but perhaps a CR last in hand.
-            const std::size_t held =
-                text.size() - begin - (text.size() > begin && text.back() == '\r' ? 1 : 0);
-            if (more == More::None || !bytes.Pull(begin)) {
+    void Feed(std::string_view content) {
+        while (!content.empty()) {
+            switch (state_) {
+            case State::Lead: {
+                const auto start = content.find_first_not_of(kBlanks);
+                if (start == std::string_view::npos) {
+                    return;
+                }
+                content.remove_prefix(start);
+                if (content.front() == ';') {
+                    state_ = State::Comment;
+                } else if (content.front() == '[') {
+                    state_ = State::Section;
+                    content.remove_prefix(1);
+                } else {
+                    state_ = wanted_ == Wanted::Headers ? State::Unwanted : State::Name;
+                }
+                break;
+            }
+            case State::Section: {
+                const auto close = content.find(']');
+                if (close == std::string_view::npos) {
+                    name_.Add(content);
+                    return;
+                }
+                // The name runs to the last "]": each one ends it for now.
+                name_.Add(content.substr(0, close));
+                sectionEnd_ = name_.Size();
+                name_.Add(content.substr(close, 1));
+                content.remove_prefix(close + 1);
+                break;
+            }
+            case State::Name: {
+                const auto equals = content.find('=');
+                if (equals == std::string_view::npos) {
+                    name_.Add(content);
+                    return;
+                }
+                name_.Add(content.substr(0, equals));
+                state_ = wanted_ == Wanted::KeysAndValues ? State::Value : State::ValueUnwanted;
+                content.remove_prefix(equals + 1);
+                break;
+            }
+            case State::Value: {
+                // A value is text: a NUL byte ends it, as it ends the string a
+                // reader hands on.
+                const auto nul = content.find('\0');
+                value_.Add(content.substr(0, nul));
+                if (nul != std::string_view::npos) {
+                    state_ = State::ValueUnwanted;
+                }
                 return;
             }
-            begin = 0;
-            searched = held;
-            continue;
-        }
-        place = LinePlace::Later;
-        const Parsed parsed =
-            Classify(text.substr(line->contentBegin, line->contentEnd - line->contentBegin));
-        if (parsed.kind == LineKind::Section) {
-            const bool first = !sections.Find(NameTable::kNoScope, parsed.name);
-            if (first) {
-                std::string_view name = parsed.name;
-                if constexpr (!Bytes::kViewsStay) {
-                    name = names.emplace_back(name);
-                }
-                (void)sections.Insert(NameTable::kNoScope, name, counted);
+            case State::Comment:
+            case State::Unwanted:
+            case State::ValueUnwanted:
+                return;
             }
-            section = first ? counted++ : NameTable::kNoScope;
         }
-        if (onLine(*line, parsed, section) == ScanStep::Stop) {
+    }
+
+    // What the line is. The views last until the next Begin.
+    [[nodiscard]] Parsed End() {
+        Parsed p;
+        switch (state_) {
+        case State::Lead:
+            p.kind = LineKind::Blank;
+            break;
+        case State::Comment:
+            p.kind = LineKind::Comment;
+            break;
+        case State::Unwanted:
+        case State::Name:
+            p.kind = LineKind::Other;
+            break;
+        case State::Section: {
+            p.kind = LineKind::Section;
+            const std::size_t size =
+                sectionEnd_ == std::string_view::npos ? name_.Size() : sectionEnd_;
+            if (size <= ProfileFile::kMaxNameBytes) {
+                p.name = name_.Held().substr(0, size);
+            }
+            break;
+        }
+        case State::Value:
+        case State::ValueUnwanted: {
+            p.kind = LineKind::Key;
+            if (name_.Size() <= ProfileFile::kMaxNameBytes) {
+                p.name = name_.Held();
+            }
+            const std::string_view held = value_.Held();
+            const std::size_t size = value_.Size();
+            const bool quoted = size >= 2 && (held.front() == '"' || held.front() == '\'') &&
+                                value_.Last() == held.front();
+            p.value = quoted ? held.substr(1, std::min(size - 2, ProfileFile::kMaxValueBytes))
+                             : held.substr(0, std::min(size, ProfileFile::kMaxValueBytes));
+            break;
+        }
+        }
+        return p;
+    }
+
+private:
+    enum class State { Lead, Comment, Section, Name, Value, ValueUnwanted, Unwanted };
+
+    Wanted wanted_ = Wanted::Headers;
+    State state_ = State::Lead;
+    TrimmedText name_{ProfileFile::kMaxNameBytes};
+    // One byte past the value that arrives, for an opening quote.
+    TrimmedText value_{ProfileFile::kMaxValueBytes + 1};
+    // The name's size up to its last "]" so far.
+    std::size_t sectionEnd_ = std::string_view::npos;
+};
+
+enum class Part {
+    Mark,    // a byte-order mark that starts the first line
+    Content, // the line's text
+    Ending,  // its line ending (a CRLF may come in two parts)
+};
+
+// Splits bytes read in pieces into lines. onPart(Part, bytes) gets each part
+// of each line in order; onEnd(bool hadEnding) follows each line and ends the
+// reading by returning Stop. lines and bytes count what was read (up to a
+// Stop). False on a read error.
+template <typename OnPart, typename OnEnd>
+bool SplitLines(const WholeFile::ReadAt& read, std::size_t chunkBytes, const OnPart& onPart,
+                const OnEnd& onEnd, std::uint64_t& lines, std::uint64_t& bytes) {
+    std::string buffer(std::max<std::size_t>(chunkBytes, 1), '\0');
+    lines = 0;
+    bytes = 0;
+    std::string mark;        // the first line's first bytes, while they may be a mark
+    bool markPending = true; // whether the first line's mark is yet to be told
+    bool open = false;       // a line has begun and not ended
+    bool afterCr = false;    // the line ended in a CR that an LF may follow
+
+    const auto content = [&](std::string_view text) {
+        if (text.empty()) {
             return;
         }
-        begin = line->end;
-        searched = line->end;
+        open = true;
+        if (markPending) {
+            while (!text.empty() && mark.size() < kByteOrderMark.size() &&
+                   kByteOrderMark.starts_with(mark)) {
+                mark += text.front();
+                text.remove_prefix(1);
+            }
+            if (kByteOrderMark.starts_with(mark) && mark.size() < kByteOrderMark.size()) {
+                return; // may still become a mark
+            }
+            onPart(mark == kByteOrderMark ? Part::Mark : Part::Content, std::string_view(mark));
+            markPending = false;
+        }
+        if (!text.empty()) {
+            onPart(Part::Content, text);
+        }
+    };
+    // A first line too short for a mark holds its bytes as text.
+    const auto settleMark = [&] {
+        if (markPending && !mark.empty()) {
+            onPart(Part::Content, std::string_view(mark));
+        }
+        markPending = false;
+    };
+    const auto endLine = [&](bool hadEnding) {
+        settleMark();
+        open = false;
+        ++lines;
+        return onEnd(hadEnding);
+    };
+
+    for (;;) {
+        const ssize_t got = read(bytes, buffer.data(), buffer.size());
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes += static_cast<std::uint64_t>(got);
+        std::string_view text(buffer.data(), static_cast<std::size_t>(got));
+        if (afterCr) {
+            afterCr = false;
+            if (text.front() == '\n') {
+                onPart(Part::Ending, text.substr(0, 1));
+                text.remove_prefix(1);
+            }
+            if (endLine(true) == ScanStep::Stop) {
+                return true;
+            }
+        }
+        while (!text.empty()) {
+            const auto stop = static_cast<std::size_t>(
+                std::find_if(text.begin(), text.end(), IsLineEnding) - text.begin());
+            content(text.substr(0, stop));
+            if (stop == text.size()) {
+                break;
+            }
+            settleMark();
+            open = true;
+            if (text[stop] == '\r' && stop + 1 == text.size()) {
+                // The line ends here; whether in CR or CRLF, the next piece tells.
+                onPart(Part::Ending, text.substr(stop));
+                afterCr = true;
+                break;
+            }
+            const std::size_t length = text[stop] == '\r' && text[stop + 1] == '\n' ? 2 : 1;
+            onPart(Part::Ending, text.substr(stop, length));
+            text.remove_prefix(stop + length);
+            if (endLine(true) == ScanStep::Stop) {
+                return true;
+            }
+        }
     }
+    if (afterCr || open) {
+        (void)endLine(afterCr);
+    }
+    return true;
 }
 
-void ScanPieces(Pieces& bytes, const ProfileFile::KeyVisitor& visit) {
-    NameTable sections;
-    std::string name; // of the section being read
-    ReadLines(bytes, sections, [&](const Line&, const Parsed& p, std::uint32_t section) {
-        if (section == NameTable::kNoScope) {
-            return ScanStep::Continue;
+WholeFile::ReadAt InMemory(std::string_view bytes) {
+    return [bytes](std::uint64_t offset, char* into, std::size_t n) -> ssize_t {
+        if (offset >= bytes.size()) {
+            return 0;
         }
-        if (p.kind == LineKind::Section) {
-            name.assign(p.name);
-            return ScanStep::Continue;
-        }
-        if (p.kind != LineKind::Key) {
-            return ScanStep::Continue;
-        }
-        return visit(name, {p.name, p.value.substr(0, ProfileFile::kMaxValueBytes)});
-    });
+        return static_cast<ssize_t>(bytes.substr(static_cast<std::size_t>(offset)).copy(into, n));
+    };
 }
 
 } // namespace
 
-void ProfileFile::Scan(const std::string& path, const KeyVisitor& visit, std::size_t chunkBytes) {
-    const UniqueFd fd = WholeFile::OpenForReading(path);
-    if (!fd.ok()) {
-        return;
-    }
-    Pieces bytes(
-        [&fd](char* into, std::size_t n) { return WholeFile::ReadSome(fd.get(), into, n); },
-        chunkBytes);
-    ScanPieces(bytes, visit);
+void ProfileFile::Scan(const WholeFile::ReadAt& bytes, std::span<const std::string_view> sections,
+                       const KeyVisitor& visit, std::size_t chunkBytes) {
+    LineParser parser;
+    parser.Begin(LineParser::Wanted::Headers);
+    std::vector<bool> seen(sections.size());
+    bool inWanted = false;
+    std::string sectionName; // as the file spells the section being read
+    std::uint64_t lines = 0;
+    std::uint64_t read = 0;
+    (void)SplitLines(
+        bytes, chunkBytes,
+        [&](Part part, std::string_view text) {
+            if (part == Part::Content) {
+                parser.Feed(text);
+            }
+        },
+        [&](bool) {
+            const Parsed p = parser.End();
+            ScanStep step = ScanStep::Continue;
+            if (p.kind == LineKind::Section) {
+                inWanted = false;
+                const auto wanted =
+                    p.name ? std::find_if(sections.begin(), sections.end(),
+                                          [&](std::string_view s) {
+                                              return AsciiEqualIgnoringCase(s, *p.name);
+                                          })
+                           : sections.end();
+                if (wanted != sections.end()) {
+                    // Only the first section of a name counts.
+                    const auto i = static_cast<std::size_t>(wanted - sections.begin());
+                    inWanted = !seen[i];
+                    seen[i] = true;
+                    sectionName.assign(*p.name);
+                }
+                // Past the last section asked for, nothing more can count.
+                if (!inWanted && std::all_of(seen.begin(), seen.end(), [](bool s) { return s; })) {
+                    step = ScanStep::Stop;
+                }
+            } else if (p.kind == LineKind::Key && inWanted && p.name) {
+                step = visit(sectionName, {*p.name, p.value});
+            }
+            parser.Begin(inWanted ? LineParser::Wanted::KeysAndValues
+                                  : LineParser::Wanted::Headers);
+            return step;
+        },
+        lines, read);
 }
 
-void ProfileFile::ScanBytes(std::string_view bytes, const KeyVisitor& visit,
-                            std::size_t chunkBytes) {
-    Pieces pieces(
-        [&bytes](char* into, std::size_t n) {
-            const std::size_t got = bytes.copy(into, n);
-            bytes.remove_prefix(got);
-            return static_cast<ssize_t>(got);
-        },
-        chunkBytes);
-    ScanPieces(pieces, visit);
+void ProfileFile::ScanBytes(std::string_view bytes, std::span<const std::string_view> sections,
+                            const KeyVisitor& visit, std::size_t chunkBytes) {
+    Scan(InMemory(bytes), sections, visit, chunkBytes);
 }
 
 namespace {
 
-// The sections and keys a write can reach in the original file: those a read
-// finds, and only the first key of a name in its section.
-struct FileIndex {
-    NameTable names;                           // (kNoScope, section) -> section id,
-                                               // (section id, key) -> key id
-    std::vector<Line> lines;                   // every line of the file
-    std::vector<std::size_t> sectionLastLine;  // per section: its last non-blank line
-    std::vector<std::size_t> keyLine;          // per key: its line
-    std::vector<std::string_view> keySpelling; // per key: its name as the file spells it
+// A section a write names, and where the file has it.
+struct SectionPlan {
+    std::string_view name; // as the first change spells it
+    bool inFile = false;
+    std::uint64_t lastLine = 0; // its header or its last non-blank line
 };
 
-FileIndex IndexLines(std::string_view original, std::size_t changeCount) {
-    // A size hint only: about one name per line, and one per change.
-    const auto lineHint =
-        static_cast<std::size_t>(std::count(original.begin(), original.end(), '\n'));
-    FileIndex index{NameTable(lineHint + changeCount + 1), {}, {}, {}, {}};
-    InHand bytes(original);
-    ReadLines(bytes, index.names, [&](const Line& line, const Parsed& p, std::uint32_t section) {
-        const std::size_t i = index.lines.size();
-        index.lines.push_back(line);
-        if (section == NameTable::kNoScope || p.kind == LineKind::Blank) {
-            return ScanStep::Continue;
-        }
-        if (p.kind == LineKind::Section) {
-            // The header of a section that counts: the next number.
-            index.sectionLastLine.push_back(i);
-            return ScanStep::Continue;
-        }
-        index.sectionLastLine[section] = i;
-        const auto id = static_cast<std::uint32_t>(index.keyLine.size());
-        if (p.kind == LineKind::Key && index.names.Insert(section, p.name, id).second) {
-            index.keyLine.push_back(i);
-            index.keySpelling.push_back(p.name);
-        }
-        return ScanStep::Continue;
-    });
-    return index;
-}
-
-struct NewSection {
-    std::string_view name;
-    std::vector<std::string> lines;
+// A key a write names, and where the file has it.
+struct KeyPlan {
+    std::uint32_t section = 0;
+    std::string_view value; // the last change's
+    bool inFile = false;
+    std::uint64_t line = 0;
+    std::string spelling; // the file's, or the first change's
 };
 
-// What the new file holds beyond the original's bytes.
-struct Edits {
-    explicit Edits(std::size_t lineCount) : replaced(lineCount), addedAfter(lineCount) {}
-
-    std::vector<std::optional<std::string>> replaced; // per line: its new text
-    std::vector<std::vector<std::string>> addedAfter; // per line: keys added after it
-    std::deque<NewSection> newSections;               // at the end of the file, in order
-    std::size_t textBytes = 0;                        // of every new key line
-};
-
-// A key the file has: its line is rewritten where it stands.
-struct ExistingKey {
-    std::size_t line;
-};
-// A key this write adds: a line in the list of its section's added keys.
-struct AddedKey {
-    std::vector<std::string>* lines;
-    std::size_t position;
-};
-
-// Resolves every change to the line that will hold it, adding sections and
-// keys that are missing, and fills in the key's new text. A key named twice
-// keeps one line, holding the last value.
-Edits PlanChanges(FileIndex& index, std::span<const ProfileFile::Change> changes) {
-    Edits edits(index.lines.size());
-    // Where each section's missing keys go: after its last non-blank line, or
-    // into its new section.
-    std::vector<std::vector<std::string>*> addedKeysOf;
-    for (std::size_t line : index.sectionLastLine) {
-        addedKeysOf.push_back(&edits.addedAfter[line]);
-    }
-    std::vector<std::variant<ExistingKey, AddedKey>> keys;
-    for (std::size_t line : index.keyLine) {
-        keys.emplace_back(ExistingKey{line});
-    }
-    std::vector<std::string_view> spelling = std::move(index.keySpelling);
-
-    for (const ProfileFile::Change& change : changes) {
-        const auto [section, newSection] = index.names.Insert(
-            NameTable::kNoScope, change.section, static_cast<std::uint32_t>(addedKeysOf.size()));
-        if (newSection) {
-            edits.newSections.push_back({change.section, {}});
-            addedKeysOf.push_back(&edits.newSections.back().lines);
-        }
-        const auto [key, newKey] =
-            index.names.Insert(section, change.key, static_cast<std::uint32_t>(keys.size()));
-        if (newKey) {
-            std::vector<std::string>* lines = addedKeysOf[section];
-            keys.emplace_back(AddedKey{lines, lines->size()});
-            lines->emplace_back();
-            spelling.push_back(change.key);
-        }
-        std::string text;
-        text.reserve(spelling[key].size() + 1 + change.value.size());
-        text.append(spelling[key]).append("=").append(change.value);
-        edits.textBytes += text.size() + 2;
-        if (const auto* existing = std::get_if<ExistingKey>(&keys[key])) {
-            edits.replaced[existing->line] = std::move(text);
-        } else {
-            const auto& added = std::get<AddedKey>(keys[key]);
-            (*added.lines)[added.position] = std::move(text);
-        }
-    }
-    return edits;
-}
-
-// The original's bytes with the edits in place. Added lines take the file's
-// first line ending; a last line without one gets one before anything
-// follows it.
-std::string Emit(std::string_view original, std::span<const Line> lines, const Edits& edits) {
-    const std::string_view firstEnding =
-        lines.empty() ? std::string_view{}
-                      : original.substr(lines[0].contentEnd, lines[0].end - lines[0].contentEnd);
-    const std::string_view eol = firstEnding.empty() ? "\n" : firstEnding;
-    std::string out;
-    out.reserve(original.size() + edits.textBytes);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (edits.replaced[i]) {
-            out.append(original.substr(line.begin, line.contentBegin - line.begin));
-            out.append(*edits.replaced[i]);
-        } else {
-            out.append(original.substr(line.begin, line.contentEnd - line.begin));
-        }
-        const std::string_view ending =
-            original.substr(line.contentEnd, line.end - line.contentEnd);
-        out.append(ending);
-        if (!edits.addedAfter[i].empty()) {
-            if (ending.empty()) {
-                out.append(eol);
+// Where each change goes, from the changes and one read of the file: only
+// the sections and keys the changes name are remembered.
+class Plan {
+public:
+    explicit Plan(std::span<const ProfileFile::Change> changes) : names_(changes.size() * 2 + 2) {
+        for (const ProfileFile::Change& change : changes) {
+            const auto [section, newSection] = names_.Insert(
+                NameTable::kNoScope, change.section, static_cast<std::uint32_t>(sections_.size()));
+            if (newSection) {
+                sections_.push_back({change.section});
             }
-            for (const std::string& text : edits.addedAfter[i]) {
-                out.append(text).append(eol);
+            const auto [key, newKey] =
+                names_.Insert(section, change.key, static_cast<std::uint32_t>(keys_.size()));
+            if (newKey) {
+                keys_.push_back({section, {}, false, 0, change.key});
+            }
+            keys_[key].value = change.value;
+        }
+    }
+
+    // Reads the file once and notes where its sections and keys are.
+    [[nodiscard]] bool Find(const WholeFile::ReadAt& old, std::size_t chunkBytes) {
+        LineParser parser;
+        parser.Begin(LineParser::Wanted::Headers);
+        std::optional<std::uint32_t> current; // a section the changes name, first of its name
+        std::uint64_t line = 0;
+        return SplitLines(
+            old, chunkBytes,
+            [&](Part part, std::string_view text) {
+                if (part == Part::Content) {
+                    parser.Feed(text);
+                } else if (part == Part::Ending && line == 0) {
+                    firstEnding_.append(text);
+                }
+            },
+            [&](bool hadEnding) {
+                const Parsed p = parser.End();
+                if (p.kind == LineKind::Section) {
+                    const auto section =
+                        p.name ? names_.Find(NameTable::kNoScope, *p.name) : std::nullopt;
+                    current = section && !sections_[*section].inFile ? section : std::nullopt;
+                    if (current) {
+                        sections_[*current].inFile = true;
+                        sections_[*current].lastLine = line;
+                    }
+                } else if (current && p.kind != LineKind::Blank) {
+                    sections_[*current].lastLine = line;
+                    const auto key = p.kind == LineKind::Key && p.name
+                                         ? names_.Find(*current, *p.name)
+                                         : std::nullopt;
+                    if (key && !keys_[*key].inFile) {
+                        keys_[*key].inFile = true;
+                        keys_[*key].line = line;
+                        keys_[*key].spelling.assign(*p.name);
+                    }
+                }
+                lastLineOpen_ = !hadEnding;
+                ++line;
+                parser.Begin(current ? LineParser::Wanted::Keys : LineParser::Wanted::Headers);
+                return ScanStep::Continue;
+            },
+            lines_, bytes_);
+    }
+
+    // Writes the file again from a second read, with the changes in place.
+    [[nodiscard]] bool Emit(const WholeFile::ReadAt& old, const WholeFile::Append& out,
+                            std::size_t chunkBytes) {
+        struct Added {
+            std::uint64_t afterLine;
+            std::string text;
+        };
+        std::vector<std::pair<std::uint64_t, std::string>> replaced;
+        std::vector<Added> added;
+        std::vector<std::vector<std::string>> newSections(sections_.size());
+        for (const KeyPlan& key : keys_) {
+            std::string text = key.spelling + "=" + std::string(key.value);
+            const SectionPlan& section = sections_[key.section];
+            if (key.inFile) {
+                replaced.emplace_back(key.line, std::move(text));
+            } else if (section.inFile) {
+                added.push_back({section.lastLine, std::move(text)});
+            } else {
+                newSections[key.section].push_back(std::move(text));
             }
         }
-    }
-    const bool lastLineOpen = !lines.empty() && lines.back().contentEnd == lines.back().end &&
-                              edits.addedAfter.back().empty();
-    if (!edits.newSections.empty() && lastLineOpen) {
-        out.append(eol);
-    }
-    for (const NewSection& section : edits.newSections) {
-        out.append("[").append(section.name).append("]").append(eol);
-        for (const std::string& text : section.lines) {
-            out.append(text).append(eol);
+        std::sort(replaced.begin(), replaced.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(added.begin(), added.end(),
+                         [](const Added& a, const Added& b) { return a.afterLine < b.afterLine; });
+        const std::string_view eol =
+            firstEnding_.empty() ? std::string_view("\n") : std::string_view(firstEnding_);
+
+        Output output(out);
+        auto nextReplaced = replaced.begin();
+        auto nextAdded = added.begin();
+        std::uint64_t line = 0;
+        bool textWritten = false; // of the line being replaced
+        const auto isReplaced = [&] {
+            return nextReplaced != replaced.end() && nextReplaced->first == line;
+        };
+        const auto writeReplacement = [&] {
+            if (isReplaced() && !textWritten) {
+                output.Write(nextReplaced->second);
+                textWritten = true;
+            }
+        };
+        std::uint64_t lines = 0;
+        std::uint64_t bytes = 0;
+        const bool read = SplitLines(
+            old, chunkBytes,
+            [&](Part part, std::string_view text) {
+                if (part == Part::Ending) {
+                    writeReplacement();
+                }
+                if (part != Part::Content || !isReplaced()) {
+                    output.Write(text);
+                }
+            },
+            [&](bool hadEnding) {
+                writeReplacement();
+                if (isReplaced()) {
+                    ++nextReplaced;
+                }
+                textWritten = false;
+                if (nextAdded != added.end() && nextAdded->afterLine == line) {
+                    if (!hadEnding) {
+                        output.Write(eol);
+                    }
+                    for (; nextAdded != added.end() && nextAdded->afterLine == line; ++nextAdded) {
+                        output.Write(nextAdded->text);
+                        output.Write(eol);
+                    }
+                }
+                ++line;
+                return ScanStep::Continue;
+            },
+            lines, bytes);
+        if (!read || lines != lines_ || bytes != bytes_) {
+            return false;
         }
+        const bool lastLineOpen = lines_ > 0 && lastLineOpen_ &&
+                                  std::none_of(added.begin(), added.end(), [&](const Added& a) {
+                                      return a.afterLine == lines_ - 1;
+                                  });
+        bool first = true;
+        for (std::size_t s = 0; s < sections_.size(); ++s) {
+            if (sections_[s].inFile) {
+                continue;
+            }
+            if (first && lastLineOpen) {
+                output.Write(eol);
+            }
+            first = false;
+            output.Write("[");
+            output.Write(sections_[s].name);
+            output.Write("]");
+            output.Write(eol);
+            for (const std::string& text : newSections[s]) {
+                output.Write(text);
+                output.Write(eol);
+            }
+        }
+        return output.Flush();
     }
-    return out;
-}
+
+private:
+    // Gathers small writes into pieces.
+    class Output {
+    public:
+        explicit Output(const WholeFile::Append& out) : out_(out) {
+            buffer_.reserve(ProfileFile::kScanChunkBytes);
+        }
+        void Write(std::string_view bytes) {
+            if (buffer_.size() + bytes.size() > ProfileFile::kScanChunkBytes) {
+                (void)Flush();
+            }
+            if (bytes.size() >= ProfileFile::kScanChunkBytes) {
+                ok_ = ok_ && out_(bytes);
+                return;
+            }
+            buffer_.append(bytes);
+        }
+        [[nodiscard]] bool Flush() {
+            ok_ = ok_ && (buffer_.empty() || out_(buffer_));
+            buffer_.clear();
+            return ok_;
+        }
+
+    private:
+        const WholeFile::Append& out_;
+        std::string buffer_;
+        bool ok_ = true;
+    };
+
+    NameTable names_; // (kNoScope, section) -> section, (section, key) -> key
+    std::vector<SectionPlan> sections_;
+    std::vector<KeyPlan> keys_;
+    std::string firstEnding_;
+    bool lastLineOpen_ = false;
+    std::uint64_t lines_ = 0;
+    std::uint64_t bytes_ = 0;
+};
 
 } // namespace
 
-std::string ProfileFile::Apply(std::string_view original, std::span<const Change> changes) {
-    FileIndex index = IndexLines(original, changes.size());
-    const Edits edits = PlanChanges(index, changes);
-    return Emit(original, index.lines, edits);
+bool ProfileFile::Rewrite(const WholeFile::ReadAt& old, const WholeFile::Append& out,
+                          std::span<const Change> changes, std::size_t chunkBytes) {
+    Plan plan(changes);
+    return plan.Find(old, chunkBytes) && plan.Emit(old, out, chunkBytes);
 }
 
-bool ProfileFile::Write(const std::string& path, std::span<const Change> changes) {
-    const auto original = WholeFile::Read(path);
-    if (!original && WholeFile::Exists(path)) {
-        // A file we cannot read would lose its other lines if rewritten.
-        return false;
-    }
-    return WholeFile::Replace(path, Apply(original.value_or(std::string{}), changes));
+std::string ProfileFile::Apply(std::string_view original, std::span<const Change> changes,
+                               std::size_t chunkBytes) {
+    std::string bytes;
+    bytes.reserve(original.size());
+    (void)Rewrite(
+        InMemory(original),
+        [&bytes](std::string_view piece) {
+            bytes.append(piece);
+            return true;
+        },
+        changes, chunkBytes);
+    return bytes;
 }
 
 } // namespace zolt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WholeFile.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -20,10 +22,16 @@ namespace zolt {
 // in a matching pair of double or single quotes loses them. Any other line is no
 // key. Section and key names match without regard to ASCII case; the first
 // section of a name is the only one that counts, and the first key of a name in
-// it wins. At most kMaxValueBytes of a value arrive.
+// it wins. At most kMaxValueBytes of a value arrive. A name longer than
+// kMaxNameBytes matches no name: no reader asks for one.
+//
+// Every read and write goes through the file front to back in pieces and holds
+// no more than a piece, a name and a value of it (and a write its changes),
+// whatever the size of the file or of its lines.
 namespace ProfileFile {
 
 inline constexpr std::size_t kMaxValueBytes = 1023;
+inline constexpr std::size_t kMaxNameBytes = 1023;
 inline constexpr std::size_t kScanChunkBytes = std::size_t{64} * 1024;
 
 struct Key {
@@ -32,41 +40,43 @@ struct Key {
 };
 
 enum class ScanStep { Continue, Stop };
-// Called for each key of each section that counts, in file order, repeated key
-// names included (the first of a name is the one that counts); the views live
-// only for the call.
+// Called for each key of each section asked for, in file order, repeated key
+// names included (the first of a name is the one that counts); section is the
+// name as the file spells it. The views live only for the call.
 using KeyVisitor = std::function<ScanStep(std::string_view section, const Key& key)>;
 
-// Reads the file once, front to back, in pieces of about chunkBytes (a longer
-// line is held whole), and hands its keys to visit until it returns Stop.
-// Memory stays at the longest line, whatever the file's size. A missing or
-// unreadable file, or one that is no regular file, has no keys.
-void Scan(const std::string& path, const KeyVisitor& visit,
-          std::size_t chunkBytes = kScanChunkBytes);
+// Reads bytes once, front to back, in pieces of chunkBytes, and hands visit
+// the keys of the first section of each name in sections, until it returns
+// Stop or every section asked for has ended. A read error ends the bytes.
+void Scan(const WholeFile::ReadAt& bytes, std::span<const std::string_view> sections,
+          const KeyVisitor& visit, std::size_t chunkBytes = kScanChunkBytes);
 
-// The same read over bytes in memory, taken in pieces of chunkBytes.
-void ScanBytes(std::string_view bytes, const KeyVisitor& visit,
-               std::size_t chunkBytes = kScanChunkBytes);
+// The same read over bytes in memory.
+void ScanBytes(std::string_view bytes, std::span<const std::string_view> sections,
+               const KeyVisitor& visit, std::size_t chunkBytes = kScanChunkBytes);
 
 struct Change {
     std::string section;
-    std::string key;
+    std::string key; // at most kMaxNameBytes
     std::string value;
 };
 
-// The new bytes of a file holding original once changes are applied in order:
-// an existing key's line becomes key=value where it stands (its line ending
-// kept); a missing key is added after the last non-blank line of its section;
-// a missing section is added at the end of the file with no blank line before
-// it. Every other byte stays; new lines use the file's first line ending (LF
-// when it has none); a last line without an ending gets one before anything is
-// added after it. The sections and keys found are those a read finds.
-[[nodiscard]] std::string Apply(std::string_view original, std::span<const Change> changes);
+// Hands out the new bytes of the file old holds once changes are applied in
+// order: an existing key's line becomes key=value where it stands (its line
+// ending kept); a missing key is added after the last non-blank line of its
+// section; a missing section is added at the end of the file with no blank
+// line before it. Every other byte stays; new lines use the file's first line
+// ending (LF when it has none); a last line without an ending gets one before
+// anything is added after it. The sections and keys found are those a read
+// finds. Reads old twice, front to back: once to find where each change goes,
+// once to copy. False when a read or out fails, or when the two reads differ.
+[[nodiscard]] bool Rewrite(const WholeFile::ReadAt& old, const WholeFile::Append& out,
+                           std::span<const Change> changes,
+                           std::size_t chunkBytes = kScanChunkBytes);
 
-// Reads the file once, applies changes and replaces the file once
-// (WholeFile::Replace). A missing file is created. False when the write is
-// refused; the old file is then exactly as it was.
-[[nodiscard]] bool Write(const std::string& path, std::span<const Change> changes);
+// The same over bytes in memory: the new bytes.
+[[nodiscard]] std::string Apply(std::string_view original, std::span<const Change> changes,
+                                std::size_t chunkBytes = kScanChunkBytes);
 
 } // namespace ProfileFile
 

@@ -3,8 +3,9 @@
 #include "launchlist/store/EntryRules.hpp"
 #include "launchlist/store/Error.hpp"
 #include "launchlist/store/ProfileFile.hpp"
+#include "launchlist/trust/PathTrust.hpp"
 #include "platform/AsciiCase.hpp"
-#include "platform/Folder.hpp"
+#include "platform/WholeFile.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +19,8 @@ namespace {
 constexpr std::string_view kCountSection = "ItemCount";
 constexpr std::string_view kCountKey = "Count";
 constexpr std::string_view kItemSection = "Item";
+constexpr std::string_view kCountSections[] = {kCountSection};
+constexpr std::string_view kItemSections[] = {kItemSection};
 
 // A line break would end the value early and a NUL ends it on reading: either
 // way the entry would read back shorter.
@@ -46,18 +49,14 @@ std::optional<std::size_t> FileKeyIndex(std::string_view name) {
     return value;
 }
 
-// Calls visit(i, value) for each key FileI of the first Item section, in file
-// order, until it returns Stop. The scan ends with that section.
-template <typename Visit> void ScanFileKeys(const std::string& path, Visit&& visit) {
-    bool inItems = false;
-    ProfileFile::Scan(path, [&](std::string_view section, const ProfileFile::Key& key) {
-        if (!AsciiEqualIgnoringCase(section, kItemSection)) {
-            return inItems ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
-        }
-        inItems = true;
-        const auto index = FileKeyIndex(key.name);
-        return index ? visit(*index, key.value) : ProfileFile::ScanStep::Continue;
-    });
+// Calls visit(i, value) for each key FileI of the first Item section of the
+// list open at list, in file order, until it returns Stop.
+template <typename Visit> void ScanFileKeys(const UniqueFd& list, Visit&& visit) {
+    ProfileFile::Scan(WholeFile::ReaderOf(list.get()), kItemSections,
+                      [&](std::string_view, const ProfileFile::Key& key) {
+                          const auto index = FileKeyIndex(key.name);
+                          return index ? visit(*index, key.value) : ProfileFile::ScanStep::Continue;
+                      });
 }
 
 } // namespace
@@ -115,26 +114,50 @@ std::optional<std::int32_t> SettingsFile::ParseCount(std::string_view text) {
     return value;
 }
 
+UniqueFd SettingsFile::OpenList() const {
+    if (Path().empty()) {
+        return UniqueFd(-1);
+    }
+    const PathTrust trust(system_.user);
+    PathTrust::Judge judge(trust);
+    PathWalk walk = system_.walk(Path(), judge, PathWalk::Making::None);
+    return judge.Holds(walk) ? std::move(walk.entry) : UniqueFd(-1);
+}
+
 std::int32_t SettingsFile::ReadCount() const {
     std::int32_t count = 0;
     std::optional<std::string> malformed;
     // Only the first Count of the first ItemCount section counts, so the read
     // ends there: a start does not pay for the entries below it.
-    ProfileFile::Scan(Path(), [&](std::string_view section, const ProfileFile::Key& key) {
-        if (!AsciiEqualIgnoringCase(section, kCountSection) ||
-            !AsciiEqualIgnoringCase(key.name, kCountKey)) {
-            return ProfileFile::ScanStep::Continue;
-        }
-        if (!key.value.empty()) {
-            const std::optional<std::int32_t> parsed = ParseCount(key.value);
-            if (parsed) {
-                count = *parsed;
-            } else {
-                malformed.emplace(key.value);
+    UniqueFd list(-1);
+    if (!Path().empty()) {
+        const PathTrust trust(system_.user);
+        PathTrust::Judge judge(trust);
+        PathWalk walk = system_.walk(Path(), judge, PathWalk::Making::None);
+        if (judge.Holds(walk)) {
+            // A list that is there but cannot be read is no first run: its
+            // search would replace the list the user cannot see.
+            if (!walk.entry.ok()) {
+                throw Error(ReadRefusedMessage(Path(), text_));
             }
+            list = std::move(walk.entry);
         }
-        return ProfileFile::ScanStep::Stop;
-    });
+    }
+    ProfileFile::Scan(WholeFile::ReaderOf(list.get()), kCountSections,
+                      [&](std::string_view, const ProfileFile::Key& key) {
+                          if (!AsciiEqualIgnoringCase(key.name, kCountKey)) {
+                              return ProfileFile::ScanStep::Continue;
+                          }
+                          if (!key.value.empty()) {
+                              const std::optional<std::int32_t> parsed = ParseCount(key.value);
+                              if (parsed) {
+                                  count = *parsed;
+                              } else {
+                                  malformed.emplace(key.value);
+                              }
+                          }
+                          return ProfileFile::ScanStep::Stop;
+                      });
     if (malformed) {
         throw Error(MalformedCountMessage(Path(), *malformed, text_));
     }
@@ -147,7 +170,7 @@ std::vector<SettingsFile::Run> SettingsFile::ReadRuns(std::int32_t count) const 
         return runs;
     }
     bool inOrder = true;
-    ScanFileKeys(Path(), [&](std::size_t index, std::string_view value) {
+    ScanFileKeys(OpenList(), [&](std::size_t index, std::string_view value) {
         if (index < static_cast<std::size_t>(count)) {
             const auto first = static_cast<std::int32_t>(index);
             inOrder = inOrder && (runs.empty() || runs.back().first < first);
@@ -176,7 +199,7 @@ std::string SettingsFile::ReadEntry(std::int32_t index) const {
     }
     const auto wanted = static_cast<std::size_t>(index);
     std::optional<std::size_t> best;
-    ScanFileKeys(Path(), [&](std::size_t found, std::string_view value) {
+    ScanFileKeys(OpenList(), [&](std::size_t found, std::string_view value) {
         // A repeat of the best key so far loses to the first of its name.
         if (found > wanted || (best && found <= *best)) {
             return ProfileFile::ScanStep::Continue;
@@ -205,7 +228,33 @@ void SettingsFile::RequireTrusted() const {
     }
 }
 
+SettingsFile::Judged SettingsFile::Judge() const {
+    if (Path().empty()) {
+        return {};
+    }
+    const PathTrust trust(system_.user);
+    PathTrust::Judge judge(trust);
+    const PathWalk walk = system_.walk(Path(), judge, PathWalk::Making::None);
+    switch (SettingsLocation::Look(judge, walk)) {
+    case SettingsLocation::ListAt::Trusted:
+        return {Judged::What::File, walk.id};
+    case SettingsLocation::ListAt::Free:
+    case SettingsLocation::ListAt::MissingWay:
+        return {Judged::What::NoFile, {}};
+    default:
+        return {};
+    }
+}
+
 void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
+    Write(list, nullptr);
+}
+
+void SettingsFile::WriteIni(const std::vector<std::string>& list, const Judged& judged) const {
+    Write(list, &judged);
+}
+
+void SettingsFile::Write(const std::vector<std::string>& list, const Judged* judged) const {
     RequireTrusted();
     const std::string& named = location_.path;
     for (const std::string& entry : list) {
@@ -213,9 +262,30 @@ void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
             throw Error(WriteRefusedMessage(named, text_));
         }
     }
-    if (Path().empty() ||
-        (!location_.folderToCreate.empty() && !Folder::CreatePrivate(location_.folderToCreate))) {
+    if (Path().empty()) {
         throw Error(WriteRefusedMessage(named, text_));
+    }
+    const PathTrust trust(system_.user);
+    PathTrust::Judge judge(trust);
+    const PathWalk walk =
+        system_.walk(Path(), judge,
+                     location_.folderToCreate.empty() ? PathWalk::Making::None
+                                                      : PathWalk::Making::PrivateFolders);
+    Judged now;
+    switch (SettingsLocation::Look(judge, walk)) {
+    case SettingsLocation::ListAt::Trusted:
+        now = {Judged::What::File, walk.id};
+        break;
+    case SettingsLocation::ListAt::Free:
+        now = {Judged::What::NoFile, {}};
+        break;
+    case SettingsLocation::ListAt::Refused:
+        throw Error(UntrustedListMessage(Path(), text_));
+    default:
+        throw Error(WriteRefusedMessage(Path(), text_));
+    }
+    if (judged != nullptr && *judged != now) {
+        throw Error(WriteRefusedMessage(Path(), text_));
     }
     std::vector<ProfileFile::Change> changes;
     changes.reserve(list.size() + 1);
@@ -224,7 +294,9 @@ void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
     for (std::size_t i = 0; i < list.size(); ++i) {
         changes.push_back({std::string(kItemSection), FileKey(i), list[i]});
     }
-    if (!ProfileFile::Write(Path(), changes)) {
+    if (!WholeFile::Rewrite(walk, [&](const WholeFile::ReadAt& old, const WholeFile::Append& out) {
+            return ProfileFile::Rewrite(old, out, changes);
+        })) {
         throw Error(WriteRefusedMessage(Path(), text_));
     }
 }

@@ -2,7 +2,10 @@
 
 #include "launchlist/store/SettingsLocation.hpp"
 #include "launchlist/store/Texts.hpp"
+#include "platform/PathWalk.hpp"
+#include "platform/SettingsFacts.hpp"
 #include "platform/TextRules.hpp"
+#include "platform/UniqueFd.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -20,20 +23,26 @@ namespace zolt {
 //   File0=...
 //   File(N-1)=...
 //
-// Each operation opens the file by path and releases it before returning.
+// Each operation walks down the file's path from "/" and releases it before
+// returning. The walk is judged by PathTrust step by step on what it opens
+// (system.walk), and reads and writes use what the walk judged: a list
+// reached by a way or in a form the rule refuses reads as no file, and a
+// name that no longer leads to the file judged is never written.
 // Its error messages are in text's charset (the host's value, as the path is).
 class SettingsFile {
 public:
-    // The file a location names. A UserConfig location gets its folder on the
-    // first write; an Unusable one reads as no file and refuses every write
-    // with the error naming its path; an Untrusted one reads as no file too,
-    // and RequireTrusted and every write throw UntrustedListMessage(path).
-    SettingsFile(SettingsLocation location, TextRules text)
-        : location_(std::move(location)), text_(std::move(text)) {}
+    // The file a location names. A UserConfig location gets its missing
+    // folders on the first write; an Unusable one reads as no file and
+    // refuses every write with the error naming its path; an Untrusted one
+    // reads as no file too, and RequireTrusted and every write throw
+    // UntrustedListMessage(path).
+    SettingsFile(SettingsLocation location, TextRules text,
+                 SettingsFacts system = SettingsFacts::System())
+        : location_(std::move(location)), text_(std::move(text)), system_(std::move(system)) {}
     // The file at path, whose folder is there already (tests, benchmarks).
-    SettingsFile(std::string path, TextRules text)
+    SettingsFile(std::string path, TextRules text, SettingsFacts system = SettingsFacts::System())
         : SettingsFile(SettingsLocation{SettingsLocation::Kind::BesideProgram, std::move(path), {}},
-                       std::move(text)) {}
+                       std::move(text), std::move(system)) {}
 
     // A count text as the stored format reads it: "0x"/"0X" on a text longer
     // than two characters, or a leading "$", is hexadecimal (up to 32 bits,
@@ -56,10 +65,12 @@ public:
     // written (an Untrusted location); nothing otherwise.
     void RequireTrusted() const;
 
-    // ItemCount/Count; 0 for a missing or unreadable file, section or key,
-    // and for a blank value. Any other value that ParseCount finds no number
-    // in throws Error(MalformedCountMessage(path, value)): read as 0 it would
-    // make a first run, whose search replaces the list.
+    // ItemCount/Count; 0 for a missing file (or one the rule refuses to
+    // read), section or key, and for a blank value. Any other value that
+    // ParseCount finds no number in throws Error(MalformedCountMessage(path,
+    // value)), and a trusted list the user may not read throws
+    // Error(ReadRefusedMessage(path)): read as 0 either would make a first
+    // run, whose search replaces the list.
     [[nodiscard]] std::int32_t ReadCount() const;
 
     // One stretch of the list ReadIni(count) gives: entry stands at index
@@ -89,18 +100,44 @@ public:
     // count taken from the file belongs in ReadRuns or ReadEntry instead.
     [[nodiscard]] std::vector<std::string> ReadIni(std::int32_t count) const;
 
+    // What the list's name leads to, as a write would judge it now.
+    struct Judged {
+        enum class What : std::uint8_t {
+            NoFile, // no list yet, and one may be made there
+            File,   // the list a write would replace: id
+            Other,  // anything a write refuses
+        };
+        What what = What::Other;
+        FileId id;
+        friend bool operator==(const Judged&, const Judged&) = default;
+    };
+    [[nodiscard]] Judged Judge() const;
+
     // Writes Count = list size, then File0 .. File(size-1) in list order, in one
     // replacement of the file. Keys past the new count stay; all other lines
     // stay byte for byte. Throws Error("<path> に書き込めません") when the write
     // is refused, or when an entry holds a line break or a NUL byte (it would
     // read back as a shorter entry, and a different program would start); the
-    // old file is then exactly as it was. A folder to create is made first.
-    // An untrusted list is never written: RequireTrusted's error.
+    // old file is then exactly as it was. Missing folders to create are made
+    // first. A list others could have written, or a way to it they could have
+    // changed, is never written: UntrustedListMessage(path). A new list is
+    // made only where only the user and root can add names (never in a sticky
+    // folder), and never through a link.
     void WriteIni(const std::vector<std::string>& list) const;
+    // The same, but only over what Judge() found earlier: refused ("<path> に
+    // 書き込めません") when the name now leads anywhere else (another file, a
+    // link put in, a list where there was none, none where there was one).
+    void WriteIni(const std::vector<std::string>& list, const Judged& judged) const;
 
 private:
+    // The list open for reading, when its walk reaches a regular file the
+    // rule trusts; otherwise not ok().
+    [[nodiscard]] UniqueFd OpenList() const;
+    void Write(const std::vector<std::string>& list, const Judged* judged) const;
+
     SettingsLocation location_;
     TextRules text_;
+    SettingsFacts system_;
 };
 
 } // namespace zolt

@@ -30,13 +30,11 @@ std::optional<std::string> AbsoluteFolder(const SettingsFacts& system, const cha
     return value;
 }
 
-// Whether a list found at path must not be used: a regular file (links
-// followed) that trust does not accept, or one whose way cannot be read.
-// Anything else there (a folder, a fifo) reads as nothing and refuses writes.
-bool RefusesList(const SettingsFacts& system, const PathTrust& trust, const std::string& path) {
-    const PathFacts facts = system.pathFacts(path);
-    const StepFacts* final = facts.Final();
-    return final == nullptr || (final->kind == FileKind::Regular && !trust.TrustsFile(facts));
+// What is at path, judged by trust.
+SettingsLocation::ListAt LookAt(const SettingsFacts& system, const PathTrust& trust,
+                                const std::string& path) {
+    PathTrust::Judge judge(trust);
+    return SettingsLocation::Look(judge, system.walk(path, judge, PathWalk::Making::None));
 }
 
 } // namespace
@@ -52,6 +50,34 @@ std::string SettingsLocation::IniFileName(std::string_view executablePath, const
     return rules.CutsOwnPaths() ? CutTo255(path) : path;
 }
 
+SettingsLocation::ListAt SettingsLocation::Look(const PathTrust::Judge& judge,
+                                                const PathWalk& walk) {
+    switch (walk.end) {
+    case PathWalk::End::Reached:
+        if (judge.Holds(walk)) {
+            return ListAt::Trusted;
+        }
+        // Anything else the user or root put there is theirs to mind.
+        return walk.facts.kind != FileKind::Regular &&
+                       judge.In(walk.note).Holds(walk.facts.ownership)
+                   ? ListAt::Other
+                   : ListAt::Refused;
+    case PathWalk::End::Missing:
+        if (walk.fromLink) {
+            return ListAt::Other; // a link's target is never made
+        }
+        if (!walk.last) {
+            return ListAt::MissingWay;
+        }
+        return judge.In(walk.note).Closed() ? ListAt::Free : ListAt::Open;
+    case PathWalk::End::Refused:
+        return ListAt::Refused;
+    case PathWalk::End::Blocked:
+        break;
+    }
+    return ListAt::Unknown;
+}
+
 SettingsLocation SettingsLocation::Choose(std::string_view programPath, const TextRules& rules,
                                           const SettingsFacts& system) {
     const std::string_view fileName = programPath.substr(FileNameStart(programPath, rules));
@@ -64,14 +90,26 @@ SettingsLocation SettingsLocation::Choose(std::string_view programPath, const Te
     const std::size_t nameStart = FileNameStart(beside, rules);
     const std::string besideFolder = nameStart <= 1 ? "/" : beside.substr(0, nameStart - 1);
     const PathTrust trust(system.user);
-    if (system.exists(beside)) {
-        const Kind kind =
-            RefusesList(system, trust, beside) ? Kind::Untrusted : Kind::BesideProgram;
-        return {kind, std::move(beside), {}};
-    }
-    if (system.acceptsNewFiles(besideFolder) &&
-        trust.IntoFolder(system.pathFacts(besideFolder)).has_value()) {
+    switch (LookAt(system, trust, beside)) {
+    case ListAt::Trusted:
+    case ListAt::Other:
         return {Kind::BesideProgram, std::move(beside), {}};
+    case ListAt::Free:
+        if (system.acceptsNewFiles(besideFolder)) {
+            return {Kind::BesideProgram, std::move(beside), {}};
+        }
+        break;
+    case ListAt::Open:
+        break;
+    case ListAt::MissingWay:
+    case ListAt::Refused:
+    case ListAt::Unknown:
+        // A list there, behind a way others could change, is not used; with
+        // none, such a folder is as good as a read-only one.
+        if (system.exists(beside)) {
+            return {Kind::Untrusted, std::move(beside), {}};
+        }
+        break;
     }
 
     std::optional<std::string> configHome = AbsoluteFolder(system, "XDG_CONFIG_HOME");
@@ -85,10 +123,18 @@ SettingsLocation SettingsLocation::Choose(std::string_view programPath, const Te
     }
     std::string folder = *configHome + "/" + std::string(kFolderName);
     std::string path = folder + "/" + iniName;
-    if (system.exists(path) && RefusesList(system, trust, path)) {
-        return {Kind::Untrusted, std::move(path), {}};
+    switch (LookAt(system, trust, path)) {
+    case ListAt::Trusted:
+    case ListAt::Other:
+    case ListAt::Free:
+    case ListAt::MissingWay:
+        return {Kind::UserConfig, std::move(path), std::move(folder)};
+    case ListAt::Open:
+    case ListAt::Refused:
+    case ListAt::Unknown:
+        break;
     }
-    return {Kind::UserConfig, std::move(path), std::move(folder)};
+    return {Kind::Untrusted, std::move(path), {}};
 }
 
 } // namespace zolt

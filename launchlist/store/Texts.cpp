@@ -17,6 +17,10 @@ std::string WriteRefusedMessage(const std::string& path, const TextRules& text) 
     return path + HostFromUtf8(texts::kWriteRefusedSuffix, text);
 }
 
+std::string ReadRefusedMessage(const std::string& path, const TextRules& text) {
+    return path + HostFromUtf8(texts::kReadRefusedSuffix, text);
+}
+
 std::string UntrustedListMessage(const std::string& path, const TextRules& text) {
     return path + HostFromUtf8(texts::kUntrustedListSuffix, text);
 }

@@ -22,6 +22,8 @@ inline constexpr std::string_view kIndexOutOfRangePrefix = "ﾘｽﾄのｲﾝ�
 inline constexpr std::string_view kIndexOutOfRangeSuffix = ")";
 // A refused write of the settings file: "<path> に書き込めません".
 inline constexpr std::string_view kWriteRefusedSuffix = " に書き込めません";
+// A settings file that is there but may not be read: "<path> を読み込めません".
+inline constexpr std::string_view kReadRefusedSuffix = " を読み込めません";
 // A settings file that others could have written, which is therefore not used.
 inline constexpr std::string_view kUntrustedListSuffix =
     " は他のユーザーが書き換えられるため使えません";
@@ -47,6 +49,7 @@ inline constexpr std::string_view kAlreadyRegistered = "そのファイルはす
 [[nodiscard]] std::string StartedMessage(std::string_view fileName, const TextRules& text);
 [[nodiscard]] std::string IndexOutOfRangeMessage(std::int32_t index, const TextRules& text);
 [[nodiscard]] std::string WriteRefusedMessage(const std::string& path, const TextRules& text);
+[[nodiscard]] std::string ReadRefusedMessage(const std::string& path, const TextRules& text);
 [[nodiscard]] std::string UntrustedListMessage(const std::string& path, const TextRules& text);
 [[nodiscard]] std::string MalformedCountMessage(const std::string& path, const std::string& value,
                                                 const TextRules& text);

@@ -144,4 +144,40 @@ bool PathTrust::TrustsLastingFile(const PathFacts& file) const {
     return walk && walk->Lasting() && walk->Holds(final->ownership);
 }
 
+namespace {
+
+// A note holds the two facts a walk carries from folder to folder.
+constexpr StepJudge::Note kOthersMayAdd = 1;
+constexpr StepJudge::Note kLasting = 2;
+
+StepJudge::Note NoteOf(const PathTrust::Walk& walk) {
+    return (walk.OthersMayAdd() ? kOthersMayAdd : 0) | (walk.Lasting() ? kLasting : 0);
+}
+
+} // namespace
+
+PathTrust::Walk PathTrust::Judge::In(Note note) const {
+    return Walk(*trust_, (note & kOthersMayAdd) != 0, (note & kLasting) != 0);
+}
+
+std::optional<StepJudge::Note> PathTrust::Judge::Root(const StepFacts& root) {
+    // As in TrustsFile: the root is judged as a folder entered from a trusted one.
+    const auto walk = Walk(*trust_, false, true).Into(root.ownership);
+    return walk ? std::optional(NoteOf(*walk)) : std::nullopt;
+}
+
+std::optional<StepJudge::Note> PathTrust::Judge::Folder(Note in, const StepFacts& folder) {
+    const auto walk = In(in).Into(folder.ownership);
+    return walk ? std::optional(NoteOf(*walk)) : std::nullopt;
+}
+
+bool PathTrust::Judge::Link(Note in, const StepFacts& link) {
+    return In(in).Keeps(link.ownership);
+}
+
+bool PathTrust::Judge::Holds(const PathWalk& walk) const {
+    return walk.end == PathWalk::End::Reached && walk.facts.kind == FileKind::Regular &&
+           In(walk.note).Holds(walk.facts.ownership);
+}
+
 } // namespace zolt

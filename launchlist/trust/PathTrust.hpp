@@ -2,6 +2,7 @@
 
 #include "platform/AccountFacts.hpp"
 #include "platform/PathFacts.hpp"
+#include "platform/PathWalk.hpp"
 
 #include <functional>
 #include <optional>
@@ -55,6 +56,10 @@ public:
         // Whether others may add names to this folder: it is sticky and open
         // to them, like /tmp.
         [[nodiscard]] bool OthersMayAdd() const { return othersMayAdd_; }
+        // Whether nobody but the user and root can add a name here. In a
+        // sticky folder open to others, a name that is free, or is freed
+        // later (a reboot empties /tmp), can be taken by anyone.
+        [[nodiscard]] bool Closed() const { return !othersMayAdd_; }
         // Whether no folder from "/" down to this one, this one included,
         // lets others add names. Where one does, a name freed there (a reboot
         // empties /tmp) can be taken by anyone, so a path kept for later
@@ -70,6 +75,24 @@ public:
         // The folder is sticky and others may add to it.
         bool othersMayAdd_;
         bool lasting_;
+    };
+
+    // This rule as the judge of a walk down a path (PathWalk): "/", each
+    // folder and each link on the way are judged as TrustsFile judges them,
+    // so the walk goes only where TrustsFile would look. Refers to the trust.
+    class Judge final : public StepJudge {
+    public:
+        explicit Judge(const PathTrust& trust) : trust_(&trust) {}
+        [[nodiscard]] std::optional<Note> Root(const StepFacts& root) override;
+        [[nodiscard]] std::optional<Note> Folder(Note in, const StepFacts& folder) override;
+        [[nodiscard]] bool Link(Note in, const StepFacts& link) override;
+        // The walk standing in the folder a note names.
+        [[nodiscard]] Walk In(Note note) const;
+        // Whether the walk reached a regular file this rule trusts.
+        [[nodiscard]] bool Holds(const PathWalk& walk) const;
+
+    private:
+        const PathTrust* trust_;
     };
 
     // A walk standing in the folder the facts lead to, when that folder and

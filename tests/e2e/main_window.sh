@@ -20,6 +20,9 @@
 # CASE "dialog": a click on the bare panel opens the properties dialog, its
 # frame centred and above the main window, which stays past its timer; OK
 # writes the sorted, de-duplicated list and ends the program.
+# CASE "replaced": while the dialog is open the list is replaced by a link to
+# another file of the user's; OK shows the error box (named TITLE) and writes
+# nothing, neither file nor link; cancel ends the program.
 # CASE "delete": in the dialog, Delete removes exactly the selected rows
 # wherever the focus rests: by Alt+D with none selected nothing, by the button
 # and by the list's pop-up menu with the focus on an unselected row only the
@@ -462,6 +465,29 @@ dialog)
     [ "$(cat "$app/zolt.INI")" = "$expected" ] ||
         fail "after OK the settings file reads: $(cat "$app/zolt.INI")"
     echo "dialog '$properties_caption' centred, opened on a panel click, kept the window past its timer; OK wrote the sorted list and ended the program"
+    ;;
+replaced)
+    wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
+    dialog=$(open_properties "$wid")
+    printf 'notes of the user, no list\n' >"$work/notes.txt"
+    ln -s "$work/notes.txt" "$app/zolt.INI.new"
+    mv -T "$app/zolt.INI.new" "$app/zolt.INI"
+    # OK (Button3): the file loaded is no longer there to write.
+    xdotool mousemove --window "$dialog" 238 276 click 1
+    box=$(wait_for_window is_error_box) || fail "OK over a replaced list showed no error box"
+    check_caption "$box" "$title" "error box"
+    shoot "$box" replaced_error_box
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers Return
+    for _ in $(seq 100); do visible_windows | grep -qx "$box" || break; sleep 0.05; done
+    visible_windows | grep -qx "$dialog" || fail "the dialog closed after the refused OK"
+    # Cancel (Button4).
+    xdotool mousemove --window "$dialog" 342 276 click 1
+    wait_for_exit 8
+    [ "$(cat "$work/notes.txt")" = "notes of the user, no list" ] ||
+        fail "OK wrote into the file the link leads to: $(cat "$work/notes.txt")"
+    [ "$(readlink "$app/zolt.INI")" = "$work/notes.txt" ] || fail "OK replaced the link"
+    echo "OK over a list replaced while the dialog was open: error box '$title', nothing written"
     ;;
 delete)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"

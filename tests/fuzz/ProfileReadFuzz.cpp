@@ -1,7 +1,10 @@
 // Any bytes: the reader neither crashes nor hangs, no value exceeds the 1023
-// bytes a read can deliver, no name or value holds a line ending, and reading
-// in small pieces finds exactly what reading the bytes whole finds.
+// bytes a read can deliver, no name or value holds a line ending; reading in
+// small pieces finds exactly what reading the bytes whole finds, and what a
+// plain reading of the whole text by the documented rules finds; a rewrite in
+// small pieces gives the same bytes as one in large pieces.
 #include "launchlist/store/ProfileFile.hpp"
+#include "platform/AsciiCase.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,10 +17,12 @@ namespace {
 
 using Found = std::tuple<std::string, std::string, std::string>; // section, name, value
 
+constexpr std::string_view kSections[] = {"S", "Item", "ItemCount", ""};
+
 std::vector<Found> Read(std::string_view bytes, std::size_t chunkBytes) {
     std::vector<Found> found;
     zolt::ProfileFile::ScanBytes(
-        bytes,
+        bytes, kSections,
         [&found](std::string_view section, const zolt::ProfileFile::Key& key) {
             if (key.value.size() > zolt::ProfileFile::kMaxValueBytes ||
                 key.name.find_first_of("\r\n") != std::string_view::npos ||
@@ -32,6 +37,74 @@ std::vector<Found> Read(std::string_view bytes, std::size_t chunkBytes) {
     return found;
 }
 
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// The rules of ProfileFile.hpp applied to the whole text at once, line by line.
+std::vector<Found> ReadPlainly(std::string_view bytes) {
+    std::vector<Found> found;
+    std::vector<std::string> seen; // sections asked for, met already
+    bool inWanted = false;
+    std::string section;
+    for (bool first = true; !bytes.empty(); first = false) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
+        std::string_view line = bytes.substr(0, end);
+        std::size_t next = end;
+        if (end < bytes.size()) {
+            next += bytes.substr(end).starts_with("\r\n") ? 2 : 1;
+        }
+        bytes.remove_prefix(next);
+        if (first && line.starts_with("\xEF\xBB\xBF")) {
+            line.remove_prefix(3);
+        }
+        const std::string_view content = Trim(line);
+        if (content.empty() || content.front() == ';') {
+            continue;
+        }
+        if (content.front() == '[') {
+            std::string_view name = line.substr(line.find('[') + 1);
+            name = Trim(name.substr(0, name.rfind(']')));
+            inWanted = false;
+            for (std::string_view wanted : kSections) {
+                if (name.size() <= zolt::ProfileFile::kMaxNameBytes &&
+                    zolt::AsciiEqualIgnoringCase(name, wanted)) {
+                    bool met = false;
+                    for (const std::string& s : seen) {
+                        met = met || zolt::AsciiEqualIgnoringCase(s, name);
+                    }
+                    inWanted = !met;
+                    seen.emplace_back(name);
+                    section = name;
+                    break;
+                }
+            }
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inWanted || equals == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view name = Trim(line.substr(0, equals));
+        std::string_view value = line.substr(equals + 1);
+        value = Trim(value.substr(0, value.find('\0')));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front()) {
+            value = value.substr(1, value.size() - 2);
+        }
+        if (name.size() <= zolt::ProfileFile::kMaxNameBytes) {
+            found.emplace_back(section, name, value.substr(0, zolt::ProfileFile::kMaxValueBytes));
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,7 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Found> whole = Read(bytes, bytes.size() + 1);
     // The piece size comes from the input, so the fuzzer steers where pieces split.
     const std::size_t chunk = size == 0 ? 1 : 1 + data[0] % 8;
-    if (Read(bytes, chunk) != whole) {
+    if (Read(bytes, chunk) != whole || ReadPlainly(bytes) != whole) {
+        std::abort();
+    }
+    const zolt::ProfileFile::Change changes[] = {{"ItemCount", "Count", "2"},
+                                                 {"Item", "File0", "/a"},
+                                                 {"Item", "File1", "/b"},
+                                                 {"S", "k", ""}};
+    if (zolt::ProfileFile::Apply(bytes, changes, chunk) !=
+        zolt::ProfileFile::Apply(bytes, changes, bytes.size() + 1)) {
         std::abort();
     }
     return 0;

@@ -1,7 +1,11 @@
 #include "platform/WholeFile.hpp"
 
+#include "support/AcceptingJudge.hpp"
+#include "support/Asker.hpp"
 #include "support/TempDir.hpp"
 
+#include <array>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,69 +23,224 @@ mode_t ModeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-TEST(WholeFileTest, CreatesANewFileAndLeavesNoTemporaryBehind) {
-    test::TempDir dir;
-    const std::string path = dir / "new.INI";
-    ASSERT_TRUE(WholeFile::Replace(path, "abc"));
-    EXPECT_EQ(WholeFile::Read(path), "abc");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+std::size_t EntriesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-TEST(WholeFileTest, ReplacesKeepingPermissions) {
+// The old bytes read front to back in small pieces, then bytes made from them.
+WholeFile::Produce Writing(std::string bytes, std::string* old = nullptr) {
+    return [bytes = std::move(bytes), old](const WholeFile::ReadAt& read,
+                                           const WholeFile::Append& out) {
+        std::string seen;
+        std::array<char, 7> piece{};
+        for (ssize_t n = 0; (n = read(seen.size(), piece.data(), piece.size())) > 0;) {
+            seen.append(piece.data(), static_cast<std::size_t>(n));
+        }
+        if (old != nullptr) {
+            *old = seen;
+        }
+        return out(bytes);
+    };
+}
+
+class WholeFileTest : public testing::Test {
+protected:
+    [[nodiscard]] PathWalk Walk(const std::string& relative) {
+        return PathWalk::Walk(dir / relative, judge);
+    }
+
+    test::ScopedUmask umask;
     test::TempDir dir;
+    test::AcceptingJudge judge;
+};
+
+TEST_F(WholeFileTest, CreatesANewFileAndLeavesNoTemporaryBehind) {
+    std::string old = "(not read)";
+    ASSERT_TRUE(WholeFile::Rewrite(Walk("new.INI"), Writing("abc", &old)));
+    EXPECT_EQ(old, "");
+    EXPECT_EQ(test::ReadBytes(dir / "new.INI"), "abc");
+    EXPECT_EQ(ModeOf(dir / "new.INI"), 0644U);
+    EXPECT_EQ(EntriesIn(dir.path()), 1U);
+}
+
+TEST_F(WholeFileTest, ReplacesFromTheOldBytesKeepingPermissions) {
     const std::string path = dir / "a.INI";
-    test::WriteBytes(path, "old");
+    test::WriteBytes(path, "old bytes");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(WholeFile::Replace(path, "new"));
+    std::string old;
+    ASSERT_TRUE(WholeFile::Rewrite(Walk("a.INI"), Writing("new", &old)));
+    EXPECT_EQ(old, "old bytes");
     EXPECT_EQ(test::ReadBytes(path), "new");
     EXPECT_EQ(ModeOf(path), 0640U);
+    EXPECT_EQ(EntriesIn(dir.path()), 1U);
 }
 
-TEST(WholeFileTest, WritesThroughASymbolicLink) {
-    test::TempDir dir;
+TEST_F(WholeFileTest, WritesTheFileALinkLedTheWalkTo) {
     fs::create_directory(dir.path() / "real");
-    const std::string target = dir / "real/a.INI";
-    const std::string link = dir / "a.INI";
-    test::WriteBytes(target, "old");
-    fs::create_symlink("real/a.INI", link);
-    ASSERT_TRUE(WholeFile::Replace(link, "new"));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(test::ReadBytes(target), "new");
+    test::WriteBytes(dir / "real/a.INI", "old");
+    fs::create_symlink("real/a.INI", dir.path() / "a.INI");
+    ASSERT_TRUE(WholeFile::Rewrite(Walk("a.INI"), Writing("new")));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "a.INI"));
+    EXPECT_EQ(test::ReadBytes(dir / "real/a.INI"), "new");
 }
 
-TEST(WholeFileTest, ADanglingLinkCreatesItsTarget) {
-    test::TempDir dir;
-    fs::create_symlink("target.INI", dir.path() / "a.INI");
-    ASSERT_TRUE(WholeFile::Replace(dir / "a.INI", "x"));
-    EXPECT_EQ(test::ReadBytes(dir / "target.INI"), "x");
-}
-
-TEST(WholeFileTest, RefusesAndKeepsTheOldFile) {
-    test::TempDir dir;
-    const std::string readOnly = dir / "ro.INI";
-    test::WriteBytes(readOnly, "old");
-    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    EXPECT_FALSE(WholeFile::Replace(readOnly, "new")); // even for root
-    EXPECT_EQ(test::ReadBytes(readOnly), "old");
+TEST_F(WholeFileTest, RefusesAndKeepsTheOldFile) {
+    test::WriteBytes(dir / "ro.INI", "old");
+    ASSERT_EQ(::chmod((dir / "ro.INI").c_str(), 0444), 0);
+    EXPECT_FALSE(WholeFile::Rewrite(Walk("ro.INI"), Writing("new"))); // even for root
+    EXPECT_EQ(test::ReadBytes(dir / "ro.INI"), "old");
 
     fs::create_directory(dir.path() / "folder");
-    EXPECT_FALSE(WholeFile::Replace(dir / "folder", "new"));
+    EXPECT_FALSE(WholeFile::Rewrite(Walk("folder"), Writing("new")));
     EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(WholeFile::Rewrite(Walk("fifo"), Writing("new")));
 
-    EXPECT_FALSE(WholeFile::Replace(dir / "no/such/folder.INI", "new"));
+    EXPECT_FALSE(WholeFile::Rewrite(Walk("no/such/folder.INI"), Writing("new")));
 
     fs::create_symlink("loop.INI", dir.path() / "loop.INI");
-    EXPECT_FALSE(WholeFile::Replace(dir / "loop.INI", "new"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+    EXPECT_FALSE(WholeFile::Rewrite(Walk("loop.INI"), Writing("new")));
+    // A link leading nowhere is never followed to make its target.
+    fs::create_symlink("target.INI", dir.path() / "dangling.INI");
+    EXPECT_FALSE(WholeFile::Rewrite(Walk("dangling.INI"), Writing("new")));
+    EXPECT_EQ(EntriesIn(dir.path()), 5U);
+
+    // Nor is a walk the judge stopped.
+    judge.refuse = {"a.INI"};
+    fs::create_symlink("ro.INI", dir.path() / "a.INI");
+    EXPECT_FALSE(WholeFile::Rewrite(Walk("a.INI"), Writing("new")));
+    EXPECT_EQ(test::ReadBytes(dir / "ro.INI"), "old");
 }
 
-TEST(WholeFileTest, ReadRefusesWhatIsNoRegularFile) {
-    test::TempDir dir;
-    EXPECT_FALSE(WholeFile::Read(dir / "missing"));
-    EXPECT_FALSE(WholeFile::Read(dir.path().string()));
-    const std::string fifo = dir / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(WholeFile::Read(fifo)); // and does not block
+// What the walk judged is what is replaced: a name that leads elsewhere by
+// the time of the write is left as it is, and nothing is written.
+TEST_F(WholeFileTest, RefusesANameThatNoLongerLeadsToWhatTheWalkReached) {
+    test::WriteBytes(dir / "a.INI", "judged");
+    test::WriteBytes(dir / "other", "other");
+    fs::create_symlink("other", dir.path() / "link");
+    for (const char* swapIn : {"other", "link"}) {
+        SCOPED_TRACE(swapIn);
+        const PathWalk walk = Walk("a.INI");
+        ASSERT_EQ(::renameat2(AT_FDCWD, (dir / "a.INI").c_str(), AT_FDCWD, (dir / swapIn).c_str(),
+                              RENAME_EXCHANGE),
+                  0);
+        EXPECT_FALSE(WholeFile::Rewrite(walk, Writing("new")));
+        EXPECT_EQ(test::ReadBytes(dir / swapIn), "judged");
+        EXPECT_EQ(test::ReadBytes(dir / "a.INI"), "other");
+        ASSERT_EQ(::renameat2(AT_FDCWD, (dir / "a.INI").c_str(), AT_FDCWD, (dir / swapIn).c_str(),
+                              RENAME_EXCHANGE),
+                  0);
+    }
+    // Swapped while the new bytes are made: the exchange puts it back.
+    const PathWalk walk = Walk("a.INI");
+    EXPECT_FALSE(
+        WholeFile::Rewrite(walk, [&](const WholeFile::ReadAt&, const WholeFile::Append& out) {
+            EXPECT_EQ(::renameat2(AT_FDCWD, (dir / "a.INI").c_str(), AT_FDCWD,
+                                  (dir / "link").c_str(), RENAME_EXCHANGE),
+                      0);
+            return out("new");
+        }));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "a.INI"));
+    EXPECT_EQ(test::ReadBytes(dir / "link"), "judged");
+    EXPECT_EQ(test::ReadBytes(dir / "other"), "other");
+    EXPECT_EQ(EntriesIn(dir.path()), 3U) << "no temporary file left";
+
+    // A name found free and taken meanwhile stays as it was taken.
+    const PathWalk free = Walk("new.INI");
+    fs::create_symlink("other", dir.path() / "new.INI");
+    EXPECT_FALSE(WholeFile::Rewrite(free, Writing("new")));
+    EXPECT_EQ(test::ReadBytes(dir / "other"), "other");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "new.INI"));
+}
+
+// The temporary file goes into the folder the walk judged, wherever its name
+// has gone since.
+TEST_F(WholeFileTest, WritesInTheFolderTheWalkStoodIn) {
+    fs::create_directory(dir.path() / "app");
+    test::WriteBytes(dir / "app/a.INI", "judged");
+    const PathWalk walk = Walk("app/a.INI");
+    fs::rename(dir.path() / "app", dir.path() / "moved");
+    fs::create_directory(dir.path() / "app");
+    test::WriteBytes(dir / "app/a.INI", "planted");
+    ASSERT_TRUE(WholeFile::Rewrite(walk, Writing("new")));
+    EXPECT_EQ(test::ReadBytes(dir / "moved/a.INI"), "new");
+    EXPECT_EQ(test::ReadBytes(dir / "app/a.INI"), "planted");
+}
+
+TEST_F(WholeFileTest, RefusesAFileThatChangesWhileItIsRead) {
+    const std::string path = dir / "a.INI";
+    test::WriteBytes(path, "old");
+    EXPECT_FALSE(WholeFile::Rewrite(Walk("a.INI"),
+                                    [&](const WholeFile::ReadAt&, const WholeFile::Append& out) {
+                                        test::WriteBytes(path, "changed meanwhile");
+                                        return out("new");
+                                    }));
+    EXPECT_EQ(test::ReadBytes(path), "changed meanwhile");
+    EXPECT_EQ(EntriesIn(dir.path()), 1U);
+}
+
+// Where the folder takes no new file, the file itself is rewritten: the new
+// bytes may run ahead of the old ones the write still reads (and behind).
+TEST_F(WholeFileTest, RewritesInPlaceWhereTheFolderRefusesNewFiles) {
+    fs::create_directory(dir.path() / "ro");
+    std::string old;
+    for (int i = 0; i < 30'000; ++i) {
+        old += "line " + std::to_string(i) + "\n";
+    }
+    test::WriteBytes(dir / "ro/a.INI", old);
+    ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+    const auto rewrite = [&](std::size_t keep, const std::string& before) {
+        // Reads the file twice, as a rewrite does, and writes before, then
+        // every keep-th byte of the old ones.
+        return [&, keep](const WholeFile::ReadAt& read, const WholeFile::Append& out) {
+            std::array<char, 4096> piece{};
+            for (int pass = 0; pass < 2; ++pass) {
+                std::uint64_t at = 0;
+                if (pass == 1 && !out(before)) {
+                    return false;
+                }
+                for (ssize_t n = 0; (n = read(at, piece.data(), piece.size())) > 0;) {
+                    for (ssize_t i = 0; pass == 1 && i < n; ++i) {
+                        if ((at + static_cast<std::uint64_t>(i)) % keep == 0 &&
+                            !out(std::string_view(&piece[static_cast<std::size_t>(i)], 1))) {
+                            return false;
+                        }
+                    }
+                    at += static_cast<std::uint64_t>(n);
+                }
+                if (at != old.size()) {
+                    return false;
+                }
+            }
+            return true;
+        };
+    };
+    const std::string ahead(100'000, '+');
+    EXPECT_EXIT(
+        {
+            // Root writes any folder; without its overrides it writes its own
+            // only when they let it.
+            if (!test::BecomeAsker(test::Asker::RootWithoutOverrides) && ::geteuid() == 0) {
+                std::_Exit(2);
+            }
+            const PathWalk walk = Walk("ro/a.INI");
+            if (!WholeFile::Rewrite(walk, rewrite(1, ahead)) ||
+                test::ReadBytes(dir / "ro/a.INI") != ahead + old || EntriesIn(dir / "ro") != 1) {
+                std::_Exit(3);
+            }
+            test::WriteBytes(dir / "ro/a.INI", old);
+            std::string every3;
+            for (std::size_t i = 0; i < old.size(); i += 3) {
+                every3 += old[i];
+            }
+            if (!WholeFile::Rewrite(Walk("ro/a.INI"), rewrite(3, "x")) ||
+                test::ReadBytes(dir / "ro/a.INI") != "x" + every3) {
+                std::_Exit(4);
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

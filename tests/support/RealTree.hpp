@@ -15,7 +15,7 @@
 
 namespace zolt::test {
 
-enum class ItemKind { File, Folder, Link };
+enum class ItemKind { File, Folder, Link, Fifo };
 
 // One file, folder or link of a real tree, its owner relative to the asker.
 struct RealItem {
@@ -89,6 +89,9 @@ public:
                 break;
             case ItemKind::Folder:
                 ASSERT_TRUE(std::filesystem::is_directory(path) || ::mkdir(path.c_str(), 0) == 0);
+                break;
+            case ItemKind::Fifo:
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
                 break;
             case ItemKind::Link:
                 std::filesystem::create_symlink(

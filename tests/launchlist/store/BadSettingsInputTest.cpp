@@ -163,15 +163,17 @@ TEST(BadSettingsPathTest, AFolderReadsEmptyAndRefusesWrites) {
     EXPECT_EQ(test::ReadBytes(dir / "zolt.INI/keep"), "x");
 }
 
-TEST(BadSettingsPathTest, ADanglingLinkReadsEmptyAndAWriteCreatesItsTarget) {
+// A link leading nowhere is never followed to make what it names: the link
+// could be anyone's way to make Zolt write where they choose.
+TEST(BadSettingsPathTest, ADanglingLinkReadsEmptyAndRefusesWrites) {
     test::TempDir dir;
     std::filesystem::create_symlink("real.INI", dir.path() / "zolt.INI");
     const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
     EXPECT_EQ(settings.ReadCount(), 0);
-    settings.WriteIni({"/a"});
+    EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/a"}); }),
+              WriteRefusedMessage(dir / "zolt.INI", TextRules::Posix()));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "zolt.INI"));
-    EXPECT_EQ(SettingsFile(dir / "real.INI", TextRules::Posix()).ReadIni(1),
-              std::vector<std::string>{"/a"});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "real.INI"));
 }
 
 } // namespace

@@ -1,14 +1,15 @@
 #include "launchlist/store/ProfileFile.hpp"
 
 #include "platform/AsciiCase.hpp"
+#include "platform/UniqueFd.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
 #include <tuple>
-#include <type_traits>
 #include <vector>
 
 namespace zolt {
@@ -16,31 +17,36 @@ namespace {
 
 using Change = ProfileFile::Change;
 
+// The file at path, read in pieces of chunk bytes: a missing one has none.
+void ScanFile(const std::string& path, std::string_view section,
+              const ProfileFile::KeyVisitor& visit,
+              std::size_t chunk = ProfileFile::kScanChunkBytes) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::string_view sections[] = {section};
+    ProfileFile::Scan(WholeFile::ReaderOf(fd.get()), sections, visit, chunk);
+}
+
 // The value of the first key of that name in the section of that name, as a
 // reader that looks one key up finds it.
-template <typename Source>
-std::optional<std::string> Get(const Source& source, std::string_view section,
+std::optional<std::string> Get(std::string_view bytes, std::string_view section,
                                std::string_view key) {
     std::optional<std::string> value;
-    const auto visit = [&](std::string_view s, const ProfileFile::Key& k) {
-        if (!AsciiEqualIgnoringCase(s, section) || !AsciiEqualIgnoringCase(k.name, key)) {
+    const std::string_view sections[] = {section};
+    ProfileFile::ScanBytes(bytes, sections, [&](std::string_view s, const ProfileFile::Key& k) {
+        EXPECT_TRUE(AsciiEqualIgnoringCase(s, section)) << s;
+        if (!AsciiEqualIgnoringCase(k.name, key)) {
             return ProfileFile::ScanStep::Continue;
         }
         value = std::string(k.value);
         return ProfileFile::ScanStep::Stop;
-    };
-    if constexpr (std::is_same_v<Source, std::string>) {
-        ProfileFile::Scan(source, visit);
-    } else {
-        ProfileFile::ScanBytes(source, visit);
-    }
+    });
     return value;
 }
 
 struct ReadCase {
     const char* name;
     std::string text;
-    const char* section;
+    std::string section;
     const char* key;
     std::optional<std::string> expected;
 
@@ -73,12 +79,13 @@ TEST_P(ProfileReadTest, ScanFindsTheSameKeysWhateverThePieces) {
             return ProfileFile::ScanStep::Continue;
         };
     };
+    const std::string_view sections[] = {c.section};
     std::vector<Found> whole;
-    ProfileFile::ScanBytes(c.text, collect(whole), c.text.size() + 1);
+    ProfileFile::ScanBytes(c.text, sections, collect(whole), c.text.size() + 1);
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
                                     ProfileFile::kScanChunkBytes}) {
         std::vector<Found> scanned;
-        ProfileFile::Scan(path, collect(scanned), chunk);
+        ScanFile(path, c.section, collect(scanned), chunk);
         std::optional<std::string> value;
         for (const auto& [section, name, v] : scanned) {
             if (!value && AsciiEqualIgnoringCase(section, c.section) &&
@@ -89,7 +96,7 @@ TEST_P(ProfileReadTest, ScanFindsTheSameKeysWhateverThePieces) {
         EXPECT_EQ(scanned, whole) << "chunk " << chunk;
         EXPECT_EQ(value, c.expected) << "chunk " << chunk;
         std::vector<Found> inMemory;
-        ProfileFile::ScanBytes(c.text, collect(inMemory), chunk);
+        ProfileFile::ScanBytes(c.text, sections, collect(inMemory), chunk);
         EXPECT_EQ(inMemory, whole) << "chunk " << chunk;
     }
 }
@@ -99,12 +106,12 @@ TEST(ProfileFileTest, ScanStopsWhenTold) {
     const std::string path = dir / "p.INI";
     test::WriteBytes(path, "[S]\na=1\nb=2\nc=3\n");
     std::vector<std::string> seen;
-    ProfileFile::Scan(path, [&](std::string_view, const ProfileFile::Key& key) {
+    ScanFile(path, "S", [&](std::string_view, const ProfileFile::Key& key) {
         seen.emplace_back(key.name);
         return key.name == "b" ? ProfileFile::ScanStep::Stop : ProfileFile::ScanStep::Continue;
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
-    ProfileFile::Scan(dir / "missing.INI", [&](std::string_view, const ProfileFile::Key&) {
+    ScanFile(dir / "missing.INI", "S", [&](std::string_view, const ProfileFile::Key&) {
         ADD_FAILURE() << "a missing file has no keys";
         return ProfileFile::ScanStep::Continue;
     });
@@ -112,33 +119,46 @@ TEST(ProfileFileTest, ScanStopsWhenTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ProfileReadTest,
-    testing::Values(ReadCase{"plain", "[S]\nk=v\n", "S", "k", "v"},
-                    ReadCase{"caseInsensitiveNames", "[iTeMcOuNt]\ncOuNt=3\n", "ItemCount", "COUNT",
-                             "3"},
-                    ReadCase{"trimmed", "  [ S ]  \n\t k \t=  v w \t\n", "S", "k", "v w"},
-                    ReadCase{"doubleQuotes", "[S]\nk=\" v \"\n", "S", "k", " v "},
-                    ReadCase{"singleQuotes", "[S]\nk='v'\n", "S", "k", "v"},
-                    ReadCase{"unmatchedQuotes", "[S]\nk=\"v'\n", "S", "k", "\"v'"},
-                    ReadCase{"loneQuote", "[S]\nk=\"\n", "S", "k", "\""},
-                    ReadCase{"emptyValue", "[S]\nk=\n", "S", "k", ""},
-                    ReadCase{"missingKey", "[S]\nother=1\n", "S", "k", std::nullopt},
-                    ReadCase{"missingSection", "[T]\nk=1\n", "S", "k", std::nullopt},
-                    ReadCase{"emptyFile", "", "S", "k", std::nullopt},
-                    ReadCase{"firstKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "1"},
-                    ReadCase{"firstSectionWins", "[S]\na=1\n[s]\nk=2\n", "S", "k", std::nullopt},
-                    ReadCase{"keyBeforeAnySection", "k=1\n[S]\n", "S", "k", std::nullopt},
-                    ReadCase{"commentIsNoKey", "[S]\n;k=1\n", "S", "k", std::nullopt},
-                    ReadCase{"lineWithoutEqualsIsNoKey", "[S]\nk\n", "S", "k", std::nullopt},
-                    ReadCase{"valueHoldsEquals", "[S]\nk=a=b\n", "S", "k", "a=b"},
-                    ReadCase{"crlf", "[S]\r\nk=v\r\n", "S", "k", "v"},
-                    ReadCase{"crOnly", "[S]\rk=v\r", "S", "k", "v"},
-                    ReadCase{"mixedEndings", "[S]\r\na=1\rk=v\n", "S", "k", "v"},
-                    ReadCase{"noFinalEnding", "[S]\nk=v", "S", "k", "v"},
-                    ReadCase{"byteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
-                    ReadCase{"sectionWithoutBracket", "[S\nk=v\n", "S", "k", "v"},
-                    ReadCase{"nulEndsValue", std::string("[S]\nk=a \0b\n", 10), "S", "k", "a"},
-                    ReadCase{"valueCutTo1023", "[S]\nk=" + std::string(2000, 'x') + "\n", "S", "k",
-                             std::string(1023, 'x')}),
+    testing::Values(
+        ReadCase{"plain", "[S]\nk=v\n", "S", "k", "v"},
+        ReadCase{"caseInsensitiveNames", "[iTeMcOuNt]\ncOuNt=3\n", "ItemCount", "COUNT", "3"},
+        ReadCase{"trimmed", "  [ S ]  \n\t k \t=  v w \t\n", "S", "k", "v w"},
+        ReadCase{"doubleQuotes", "[S]\nk=\" v \"\n", "S", "k", " v "},
+        ReadCase{"singleQuotes", "[S]\nk='v'\n", "S", "k", "v"},
+        ReadCase{"unmatchedQuotes", "[S]\nk=\"v'\n", "S", "k", "\"v'"},
+        ReadCase{"loneQuote", "[S]\nk=\"\n", "S", "k", "\""},
+        ReadCase{"emptyValue", "[S]\nk=\n", "S", "k", ""},
+        ReadCase{"missingKey", "[S]\nother=1\n", "S", "k", std::nullopt},
+        ReadCase{"missingSection", "[T]\nk=1\n", "S", "k", std::nullopt},
+        ReadCase{"emptyFile", "", "S", "k", std::nullopt},
+        ReadCase{"firstKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "1"},
+        ReadCase{"firstSectionWins", "[S]\na=1\n[s]\nk=2\n", "S", "k", std::nullopt},
+        ReadCase{"keyBeforeAnySection", "k=1\n[S]\n", "S", "k", std::nullopt},
+        ReadCase{"commentIsNoKey", "[S]\n;k=1\n", "S", "k", std::nullopt},
+        ReadCase{"lineWithoutEqualsIsNoKey", "[S]\nk\n", "S", "k", std::nullopt},
+        ReadCase{"valueHoldsEquals", "[S]\nk=a=b\n", "S", "k", "a=b"},
+        ReadCase{"crlf", "[S]\r\nk=v\r\n", "S", "k", "v"},
+        ReadCase{"crOnly", "[S]\rk=v\r", "S", "k", "v"},
+        ReadCase{"mixedEndings", "[S]\r\na=1\rk=v\n", "S", "k", "v"},
+        ReadCase{"noFinalEnding", "[S]\nk=v", "S", "k", "v"},
+        ReadCase{"byteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
+        ReadCase{"sectionWithoutBracket", "[S\nk=v\n", "S", "k", "v"},
+        ReadCase{"nulEndsValue", std::string("[S]\nk=a \0b\n", 10), "S", "k", "a"},
+        ReadCase{"valueCutTo1023", "[S]\nk=" + std::string(2000, 'x') + "\n", "S", "k",
+                 std::string(1023, 'x')},
+        // Lines longer than anything held: names and values are
+        // still trimmed, unquoted and cut as above.
+        ReadCase{"quotedValueCutTo1023", "[S]\nk=\"" + std::string(2000, 'x') + "\"\n", "S", "k",
+                 std::string(1023, 'x')},
+        ReadCase{"farBlanksAroundNameAndValue",
+                 "[S]\n" + std::string(5000, ' ') + "k" + std::string(5000, '\t') + "=" +
+                     std::string(5000, ' ') + "v" + std::string(5000, ' ') + "\n",
+                 "S", "k", "v"},
+        ReadCase{"sectionNameBeforeAFarLastBracket",
+                 "[ S" + std::string(5000, ' ') + "]" + std::string(5000, 'x') + "\nk=v\n", "S",
+                 "k", "v"},
+        ReadCase{"nameLongerThanAnyAskedForMatchesNone", "[" + std::string(1024, 'S') + "]\nk=v\n",
+                 std::string(1024, 'S'), "k", std::nullopt}),
     test::CaseName{});
 
 struct ApplyCase {
@@ -204,32 +224,71 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBFk=1\n[A]\nk=2\n"}),
     test::CaseName{});
 
-TEST(ProfileFileTest, WriteThenReadGivesBackAndKeepsForeignBytes) {
-    test::TempDir dir;
-    const std::string path = dir / "a.INI";
+// The rewrite reads the file in pieces, twice: wherever the pieces split a
+// line, a CRLF or the byte-order mark, the bytes are the same.
+TEST_P(ProfileApplyTest, GivesTheSameBytesWhateverThePieces) {
+    const ApplyCase& c = GetParam();
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+        EXPECT_EQ(ProfileFile::Apply(c.original, c.changes, chunk), c.expected)
+            << "chunk " << chunk;
+    }
+}
+
+TEST(ProfileFileTest, RewriteThenReadGivesBackAndKeepsForeignBytes) {
     const std::string original = "; keep me\r\n[Other]\r\nx = 1 \r\n[S]\r\nk=old\r\n";
-    test::WriteBytes(path, original);
     const std::vector<Change> changes{{"S", "k", "new"}, {"S", "m", "2"}};
-    ASSERT_TRUE(ProfileFile::Write(path, changes));
-    EXPECT_EQ(test::ReadBytes(path), "; keep me\r\n[Other]\r\nx = 1 \r\n[S]\r\nk=new\r\nm=2\r\n");
-    EXPECT_EQ(Get(path, "s", "K"), "new");
-    EXPECT_EQ(Get(path, "other", "x"), "1");
+    const std::string written = ProfileFile::Apply(original, changes);
+    EXPECT_EQ(written, "; keep me\r\n[Other]\r\nx = 1 \r\n[S]\r\nk=new\r\nm=2\r\n");
+    EXPECT_EQ(Get(written, "s", "K"), "new");
+    EXPECT_EQ(Get(written, "other", "x"), "1");
+}
+
+// Between the read that finds where each change goes and the one that copies,
+// the file must not change: lines would land in the wrong places.
+TEST(ProfileFileTest, RewriteFailsWhenTheFileChangesBetweenItsReadsOrTheWriteFails) {
+    const std::vector<Change> changes{{"S", "k", "2"}};
+    int reads = 0;
+    const WholeFile::ReadAt changing = [&](std::uint64_t offset, char* into, std::size_t n) {
+        const std::string_view bytes = reads < 2 ? "[S]\nk=1\n" : "[S]\nj=0\nk=1\n";
+        if (offset == 0) {
+            ++reads;
+        }
+        return static_cast<ssize_t>(
+            offset >= bytes.size() ? 0
+                                   : bytes.substr(static_cast<std::size_t>(offset)).copy(into, n));
+    };
+    std::string out;
+    const auto append = [&](std::string_view bytes) {
+        out.append(bytes);
+        return true;
+    };
+    EXPECT_FALSE(ProfileFile::Rewrite(changing, append, changes, 4));
+    const WholeFile::ReadAt failing = [](std::uint64_t, char*, std::size_t) -> ssize_t {
+        return -1;
+    };
+    EXPECT_FALSE(ProfileFile::Rewrite(failing, append, changes));
+    const WholeFile::ReadAt same = [](std::uint64_t offset, char* into, std::size_t n) {
+        return static_cast<ssize_t>(
+            std::string_view("[S]\nk=1\n")
+                .substr(static_cast<std::size_t>(std::min<std::uint64_t>(offset, 8)))
+                .copy(into, n));
+    };
+    EXPECT_FALSE(ProfileFile::Rewrite(
+        same, [](std::string_view) { return false; }, changes));
+    out.clear();
+    EXPECT_TRUE(ProfileFile::Rewrite(same, append, changes));
+    EXPECT_EQ(out, "[S]\nk=2\n");
 }
 
 TEST(ProfileFileTest, ReadOfMissingFileOrFolderIsEmpty) {
     test::TempDir dir;
-    EXPECT_FALSE(Get(dir / "missing.INI", "S", "k"));
-    EXPECT_FALSE(Get(dir.path().string(), "S", "k"));
-}
-
-TEST(ProfileFileTest, RefusedWriteLeavesTheOldBytes) {
-    test::TempDir dir;
-    const std::string path = dir / "ro.INI";
-    test::WriteBytes(path, "[S]\nk=1\n");
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    const std::vector<Change> changes{{"S", "k", "2"}};
-    EXPECT_FALSE(ProfileFile::Write(path, changes));
-    EXPECT_EQ(test::ReadBytes(path), "[S]\nk=1\n");
+    for (const std::string& path : {dir / "missing.INI", dir.path().string()}) {
+        ScanFile(path, "S", [](std::string_view, const ProfileFile::Key&) {
+            ADD_FAILURE() << "no keys";
+            return ProfileFile::ScanStep::Stop;
+        });
+    }
 }
 
 } // namespace

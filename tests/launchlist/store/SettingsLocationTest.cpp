@@ -59,6 +59,29 @@ struct FakeSystem {
         return facts;
     }
 
+    // The walk down path, judge asked at every folder: the last name is
+    // reached when it exists, else missing.
+    [[nodiscard]] PathWalk Walk(const std::string& path, StepJudge& judge) const {
+        const PathFacts facts = Facts(path);
+        const std::vector<StepFacts>& chain = facts.chains.back();
+        PathWalk walk;
+        std::optional<StepJudge::Note> note = judge.Root(chain.front());
+        walk.end = PathWalk::End::Refused;
+        for (std::size_t i = 1; note && i < chain.size(); ++i) {
+            walk.note = *note;
+            walk.name = chain[i].name;
+            walk.facts = chain[i];
+            walk.last = i + 1 == chain.size();
+            if (walk.last) {
+                walk.end =
+                    existing.contains(path) ? PathWalk::End::Reached : PathWalk::End::Missing;
+                return walk;
+            }
+            note = judge.Folder(*note, chain[i]);
+        }
+        return walk;
+    }
+
     [[nodiscard]] SettingsFacts Host() const {
         return SettingsFacts{
             [this](const char* name) -> std::optional<std::string> {
@@ -68,7 +91,9 @@ struct FakeSystem {
             },
             [this](const std::string& path) { return existing.contains(path); },
             [this](const std::string& folder) { return writableFolders.contains(folder); },
-            [this](const std::string& path) { return Facts(path); },
+            [this](const std::string& path, StepJudge& judge, PathWalk::Making) {
+                return Walk(path, judge);
+            },
             UserFacts{kUser, {}},
         };
     }
@@ -224,12 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
             Kind::Untrusted,
             "/home/u/.config/zolt/zolt.INI",
             ""},
+        // No list is made where others could have put one first.
         LocationCase{"configFolderUntrustedWithoutAList",
                      "/usr/bin/zolt",
                      {kHome, {}, {}, {"/home/u"}},
-                     Kind::UserConfig,
+                     Kind::Untrusted,
                      "/home/u/.config/zolt/zolt.INI",
-                     "/home/u/.config/zolt"},
+                     ""},
         // The program's own path unknown: never a file in the current folder.
         LocationCase{"programUnknown",
                      "",

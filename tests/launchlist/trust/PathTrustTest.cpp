@@ -78,6 +78,44 @@ TEST_P(TrustsFileTest, JudgesTheWholeWay) {
 
 const StepFacts kRoot = Dir("/");
 
+// The steps of facts handed to judge as a walk takes them: each chain from
+// "/" through its folders to its link, the last one to what the path names.
+PathWalk Replay(const PathFacts& facts, StepJudge& judge) {
+    PathWalk walk;
+    if (!facts.reached) {
+        return walk; // Blocked
+    }
+    for (std::size_t c = 0; c < facts.chains.size(); ++c) {
+        const std::vector<StepFacts>& chain = facts.chains[c];
+        std::optional<StepJudge::Note> note = judge.Root(chain.front());
+        for (std::size_t s = 1; note && s < chain.size(); ++s) {
+            if (s + 1 < chain.size()) {
+                note = judge.Folder(*note, chain[s]);
+            } else if (c + 1 < facts.chains.size()) {
+                note = judge.Link(*note, chain[s]) ? note : std::nullopt;
+            } else {
+                walk.end = PathWalk::End::Reached;
+                walk.note = *note;
+                walk.facts = chain[s];
+                return walk;
+            }
+        }
+        if (!note) {
+            walk.end = PathWalk::End::Refused;
+            return walk;
+        }
+    }
+    return walk;
+}
+
+// The rule as a walk's judge, step by step, gives the verdict it gives on
+// the whole way at once.
+TEST_P(TrustsFileTest, AWalkItJudgesEndsAtTheSameVerdict) {
+    const PathTrust trust(kMe, kMyGroup);
+    PathTrust::Judge judge(trust);
+    EXPECT_EQ(judge.Holds(Replay(GetParam().facts, judge)), GetParam().trusted);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, TrustsFileTest,
     testing::Values(
