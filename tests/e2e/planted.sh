@@ -68,6 +68,15 @@ as() { # uid, command...: the command as that user, groups and all
     shift
     "$setpriv" --reuid="$uid" --regid="$uid" --clear-groups "$@"
 }
+# A system that keeps either user out of the work folder or the system's
+# programs (a "/" only root may enter, as in some build chroots) cannot host
+# the two users, as the real-tree tables find too.
+for uid in "$user" "$other"; do
+    if ! as "$uid" test -x "$work" 2>/dev/null; then
+        echo "SKIP: user $uid cannot reach $work or run the system's programs"
+        exit 77
+    fi
+done
 
 # Where the plugins and the programs leave their marks: anyone may write it.
 marks="$work/marks"

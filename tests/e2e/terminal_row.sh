@@ -142,6 +142,25 @@ client_count() {
     xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l
 }
 
+# Waits up to 30 s until no window has been listed for a whole second: a
+# terminal may map its window only after its program has run and ended
+# (qterminal), so one look at an empty list proves nothing. A bound, not a
+# timing: on a loaded machine a terminal can take several seconds to notice
+# its program ended.
+no_windows_left() {
+    local quiet=0
+    for _ in $(seq 300); do
+        if [ "$(client_count)" -eq 0 ]; then
+            quiet=$((quiet + 1))
+            [ "$quiet" -ge 10 ] && return 0
+        else
+            quiet=0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # Files the user may not execute first: started together, ended by themselves.
 noexec_pids=()
 for entry in "$work/noexec/rec" "$work/noexec/run.sh"; do
@@ -164,8 +183,7 @@ for pid in "${noexec_pids[@]}"; do
         fail "zolt over a file the user may not execute showed no error box within 30 s"
     kill -KILL "$pid" 2>/dev/null || true
 done
-for _ in $(seq 300); do [ "$(client_count)" -eq 0 ] && break; sleep 0.1; done
-[ "$(client_count)" -eq 0 ] || fail "a window stayed open after the error boxes closed"
+no_windows_left || fail "a window stayed open after the error boxes closed"
 
 if ! run_case "cold whole" "$whole_dir" "$whole_entry" "${whole_argv[@]}"; then
     # Either the terminal cannot start here, or it lost the command.
@@ -181,11 +199,8 @@ run_case "cold words" "$words_dir" "$words_entry" "${words_argv[@]}" ||
     fail "cold words: the recording program did not run within 30 s"
 
 # A window of the terminal open already: the start may go to that instance.
-# The windows of the cold cases close first, as their programs have ended. A
-# bound, not a timing: on a loaded machine a terminal can take several seconds
-# to notice its program ended.
-for _ in $(seq 300); do [ "$(client_count)" -eq 0 ] && break; sleep 0.1; done
-[ "$(client_count)" -eq 0 ] || fail "a window stayed open after its program ended"
+# The windows of the cold cases close first, as their programs have ended.
+no_windows_left || fail "a window stayed open after its program ended"
 (cd "$work/home" && exec "${session[@]}" "$work/bin/x-terminal-emulator" >"$work/open.log" 2>&1) &
 for _ in $(seq 300); do [ "$(client_count)" -ge 1 ] && break; sleep 0.1; done
 [ "$(client_count)" -ge 1 ] || fail "no window of $terminal opened: $(tail -n 5 "$work/open.log")"
