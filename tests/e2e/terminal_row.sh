@@ -161,7 +161,7 @@ no_windows_left() {
     return 1
 }
 
-# Files the user may not execute first: started together, ended by themselves.
+# Files the user may not execute first, started together.
 noexec_pids=()
 for entry in "$work/noexec/rec" "$work/noexec/run.sh"; do
     mkdir -p "$work/app-$(basename "$entry")"
