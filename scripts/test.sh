@@ -40,10 +40,12 @@ find platform launchlist ui app -name '*.cpp' -print0 | sort -z |
 
 echo "=== valgrind (core tests)"
 # The crash test and the largest inputs run under the sanitizers above; under
-# valgrind they would take minutes.
+# valgrind they would take minutes. The test of a start the kernel refuses
+# (ENOEXEC) runs there too: valgrind runs posix_spawn's child as a plain fork,
+# so the child's failed exec never reaches the parent under it.
 valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
     --suppressions=tests/valgrind.supp \
-    build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*'
+    build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell'
 
 echo "=== fuzzing"
 bash scripts/fuzz.sh "${ZOLT_FUZZ_SECONDS:-60}"
