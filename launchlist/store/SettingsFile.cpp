@@ -121,7 +121,15 @@ UniqueFd SettingsFile::OpenList() const {
     const PathTrust trust(system_.user);
     PathTrust::Judge judge(trust);
     PathWalk walk = system_.walk(Path(), judge, PathWalk::Making::None);
-    return judge.Holds(walk) ? std::move(walk.entry) : UniqueFd(-1);
+    if (!judge.Holds(walk)) {
+        return UniqueFd(-1);
+    }
+    // A list that is there but cannot be read is no missing list: read as
+    // one, its count would make a first run whose search replaces it.
+    if (!walk.entry.ok()) {
+        throw Error(ReadRefusedMessage(Path(), text_));
+    }
+    return std::move(walk.entry);
 }
 
 std::int32_t SettingsFile::ReadCount() const {
@@ -129,20 +137,7 @@ std::int32_t SettingsFile::ReadCount() const {
     std::optional<std::string> malformed;
     // Only the first Count of the first ItemCount section counts, so the read
     // ends there: a start does not pay for the entries below it.
-    UniqueFd list(-1);
-    if (!Path().empty()) {
-        const PathTrust trust(system_.user);
-        PathTrust::Judge judge(trust);
-        PathWalk walk = system_.walk(Path(), judge, PathWalk::Making::None);
-        if (judge.Holds(walk)) {
-            // A list that is there but cannot be read is no first run: its
-            // search would replace the list the user cannot see.
-            if (!walk.entry.ok()) {
-                throw Error(ReadRefusedMessage(Path(), text_));
-            }
-            list = std::move(walk.entry);
-        }
-    }
+    const UniqueFd list = OpenList();
     ProfileFile::Scan(WholeFile::ReaderOf(list.get()), kCountSections,
                       [&](std::string_view, const ProfileFile::Key& key) {
                           if (!AsciiEqualIgnoringCase(key.name, kCountKey)) {

@@ -131,7 +131,8 @@ public:
 
 private:
     // The list open for reading, when its walk reaches a regular file the
-    // rule trusts; otherwise not ok().
+    // rule trusts; otherwise not ok(). A trusted list the user may not read
+    // throws Error(ReadRefusedMessage(path)), for every read alike.
     [[nodiscard]] UniqueFd OpenList() const;
     void Write(const std::vector<std::string>& list, const Judged* judged) const;
 
