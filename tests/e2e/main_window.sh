@@ -309,6 +309,21 @@ open_properties() { # main window; prints the dialog
     wait_for_window is_dialog || fail "a click on the panel opened no properties dialog"
 }
 
+# OK in the dialog $1 must be refused: the error box (named TITLE, shot as $2)
+# shows, goes on Return, and the dialog stays open. $3 says what was refused.
+refused_ok() {
+    local dialog=$1 shot=$2 what=$3 box
+    # OK (Button3).
+    xdotool mousemove --window "$dialog" 238 276 click 1
+    box=$(wait_for_window is_error_box) || fail "OK over $what showed no error box"
+    check_caption "$box" "$title" "error box"
+    shoot "$box" "$shot"
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers Return
+    for _ in $(seq 100); do visible_windows | grep -qx "$box" || break; sleep 0.05; done
+    visible_windows | grep -qx "$dialog" || fail "the dialog closed after the refused OK"
+}
+
 arguments=()
 watch_out=""
 if [[ "$case_name" == edit* ]]; then
@@ -472,15 +487,8 @@ replaced)
     printf 'notes of the user, no list\n' >"$work/notes.txt"
     ln -s "$work/notes.txt" "$app/zolt.INI.new"
     mv -T "$app/zolt.INI.new" "$app/zolt.INI"
-    # OK (Button3): the file loaded is no longer there to write.
-    xdotool mousemove --window "$dialog" 238 276 click 1
-    box=$(wait_for_window is_error_box) || fail "OK over a replaced list showed no error box"
-    check_caption "$box" "$title" "error box"
-    shoot "$box" replaced_error_box
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
-    xdotool key --clearmodifiers Return
-    for _ in $(seq 100); do visible_windows | grep -qx "$box" || break; sleep 0.05; done
-    visible_windows | grep -qx "$dialog" || fail "the dialog closed after the refused OK"
+    # The file loaded is no longer there to write.
+    refused_ok "$dialog" replaced_error_box "a replaced list"
     # Cancel (Button4).
     xdotool mousemove --window "$dialog" 342 276 click 1
     wait_for_exit 8
@@ -704,15 +712,7 @@ edit)
 edit_untrusted)
     dialog=$(wait_for_window is_dialog) || fail "zolt --edit opened no properties dialog"
     shoot "$dialog" edit_untrusted_dialog
-    # OK (Button3): refused.
-    xdotool mousemove --window "$dialog" 238 276 click 1
-    box=$(wait_for_window is_error_box) || fail "OK over a list others may write showed no error box"
-    check_caption "$box" "$title" "error box"
-    shoot "$box" edit_untrusted_error_box
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
-    xdotool key --clearmodifiers Return
-    for _ in $(seq 100); do visible_windows | grep -qx "$box" || break; sleep 0.05; done
-    visible_windows | grep -qx "$dialog" || fail "the dialog closed after the refused OK"
+    refused_ok "$dialog" edit_untrusted_error_box "a list others may write"
     # Cancel (Button4).
     xdotool mousemove --window "$dialog" 342 276 click 1
     wait_for_exit 8
