@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -124,6 +125,16 @@ private:
 
     Asker asker_;
     TempDir dir_;
+};
+
+// Names a row of a real-tree table over (case, asker): the case's name, then
+// who asks.
+struct CaseAndAskerName {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<std::tuple<Case, Asker>>& info) const {
+        return std::string(std::get<Case>(info.param).name) +
+               AskerSuffix(std::get<Asker>(info.param));
+    }
 };
 
 } // namespace zolt::test

@@ -619,10 +619,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LinuxPlantedFileTest,
                          testing::Combine(testing::ValuesIn(kRealCases),
                                           testing::Values(Asker::RootWithoutOverrides,
                                                           Asker::Nobody)),
-                         [](const testing::TestParamInfo<std::tuple<RealCase, Asker>>& info) {
-                             return std::string(std::get<RealCase>(info.param).name) +
-                                    test::AskerSuffix(std::get<Asker>(info.param));
-                         });
+                         test::CaseAndAskerName());
 
 // Group write by the asker's own private group is the asker's own write. Only
 // root can give files to a private group of the asker's, and on Debian root

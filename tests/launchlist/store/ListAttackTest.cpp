@@ -593,10 +593,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ListAttackTest,
                          testing::Combine(testing::ValuesIn(kAttacks),
                                           testing::Values(Asker::RootWithoutOverrides,
                                                           Asker::Nobody)),
-                         [](const testing::TestParamInfo<std::tuple<AttackCase, Asker>>& info) {
-                             return std::string(std::get<AttackCase>(info.param).name) +
-                                    test::AskerSuffix(std::get<Asker>(info.param));
-                         });
+                         test::CaseAndAskerName());
 
 } // namespace
 } // namespace zolt

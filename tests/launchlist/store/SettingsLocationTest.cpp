@@ -500,10 +500,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RealListTest,
                          testing::Combine(testing::ValuesIn(kListCases),
                                           testing::Values(Asker::RootWithoutOverrides,
                                                           Asker::Nobody)),
-                         [](const testing::TestParamInfo<std::tuple<ListCase, Asker>>& info) {
-                             return std::string(std::get<ListCase>(info.param).name) +
-                                    test::AskerSuffix(std::get<Asker>(info.param));
-                         });
+                         test::CaseAndAskerName());
 
 } // namespace
 } // namespace zolt
