@@ -1,5 +1,7 @@
 #include "app/UiDisplay.hpp"
 
+#include "app/ProblemLine.hpp"
+
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,45 +13,29 @@ namespace {
 constexpr std::string_view kProblemPrefix = "zolt: no display";
 
 // The variable's value, nothing when it is unset or empty.
-std::optional<std::string> Variable(const DisplayFacts& system, const char* name) {
-    std::optional<std::string> value = system.environment(name);
-    if (value && value->empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// A value from the environment as it may stand in the one line: control
-// bytes would break the line or the terminal.
-std::string Printable(std::string_view value) {
-    std::string text;
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        text += byte < 0x20 || byte == 0x7F ? '?' : c;
-    }
-    return '"' + text + '"';
+std::optional<std::string> Set(const std::optional<std::string>& value) {
+    return value && !value->empty() ? value : std::nullopt;
 }
 
 // What the toolkit would find for one kind of display, once asked.
 class Displays {
 public:
-    explicit Displays(const DisplayFacts& system)
-        : system_(system), x_(Variable(system, "DISPLAY")),
-          wayland_(Variable(system, "WAYLAND_DISPLAY")) {}
+    Displays(const DisplayFacts& facts, const DisplayProbe& probe)
+        : probe_(probe), x_(Set(facts.display)), wayland_(Set(facts.waylandDisplay)) {}
 
     bool XWorks() {
         if (!xReachable_) {
-            xReachable_ = x_ && system_.xReachable(*x_);
+            xReachable_ = x_ && probe_.XReachable(*x_);
         }
         return *xReachable_;
     }
 
     bool WaylandWorks() {
         if (!waylandReachable_) {
-            waylandReachable_ = wayland_ && system_.waylandReachable(*wayland_);
+            waylandReachable_ = wayland_ && probe_.WaylandReachable(*wayland_);
         }
         if (*waylandReachable_ && !plugin_) {
-            plugin_ = system_.waylandPluginInstalled();
+            plugin_ = probe_.WaylandPluginInstalled();
         }
         return *waylandReachable_ && *plugin_;
     }
@@ -73,7 +59,7 @@ public:
     }
 
 private:
-    const DisplayFacts& system_;
+    const DisplayProbe& probe_;
     std::optional<std::string> x_;
     std::optional<std::string> wayland_;
     std::optional<bool> xReachable_;
@@ -131,9 +117,9 @@ UiDisplay Forced(const std::string& platforms, Displays& displays) {
 
 } // namespace
 
-UiDisplay UiDisplay::Choose(const DisplayFacts& system) {
-    Displays displays(system);
-    if (const std::optional<std::string> forced = Variable(system, "QT_QPA_PLATFORM")) {
+UiDisplay UiDisplay::Choose(const DisplayFacts& facts, const DisplayProbe& probe) {
+    Displays displays(facts, probe);
+    if (const std::optional<std::string> forced = Set(facts.qpaPlatform)) {
         return Forced(*forced, displays);
     }
     if (displays.XWorks()) {

@@ -30,7 +30,7 @@ struct UiDisplay {
     // XWayland included (a Wayland client can neither place its window nor
     // keep it on top); else Wayland where WAYLAND_DISPLAY is reachable and
     // the plugin is installed; else no display.
-    [[nodiscard]] static UiDisplay Choose(const DisplayFacts& system);
+    [[nodiscard]] static UiDisplay Choose(const DisplayFacts& facts, const DisplayProbe& probe);
 };
 
 } // namespace zolt

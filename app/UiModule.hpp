@@ -1,7 +1,9 @@
 #pragma once
 
-#include "platform/ModuleFacts.hpp"
+#include "platform/AccountFacts.hpp"
+#include "platform/PathWalk.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,9 @@ struct UiModule {
         };
         Kind kind = Kind::Missing;
         std::string path;
-        friend bool operator==(const Choice&, const Choice&) = default;
+        // Found: the walk that judged the module, its file open for reading:
+        // what is loaded is what was judged (SharedModule::Load).
+        std::optional<Arrival> module;
     };
 
     // The module for the program whose file really lies in programFolder
@@ -42,7 +46,9 @@ struct UiModule {
     // user: its code would run with the user's rights, so one that others
     // could have changed is refused, never passed over for the next. Missing
     // when neither is a file, or programFolder is not absolute (unknown).
-    [[nodiscard]] static Choice Choose(std::string_view programFolder, const ModuleFacts& system);
+    // Every look is a walk (walker) judged for user.
+    [[nodiscard]] static Choice Choose(std::string_view programFolder, const Walker& walker,
+                                       const UserFacts& user);
 };
 
 } // namespace zolt

@@ -6,6 +6,7 @@
 
 #include "launchlist/start/StartupOutcome.hpp"
 #include "launchlist/store/SettingsFile.hpp"
+#include "platform/PathWalk.hpp"
 #include "platform/TextRules.hpp"
 
 #include <chrono>
@@ -16,7 +17,7 @@ namespace zolt {
 struct UiStart {
     // Raised whenever this struct or what it points to changes: a module from
     // another build refuses to run rather than misread it.
-    static constexpr std::uint32_t kVersion = 3;
+    static constexpr std::uint32_t kVersion = 4;
     std::uint32_t version = kVersion;
 
     // What the windows show: the message window of a start, or the
@@ -38,6 +39,8 @@ struct UiStart {
     const SettingsFile* settings = nullptr;
     // The host's text rules, made once by the program.
     const TextRules* rules = nullptr;
+    // The one way to a file, for whatever the windows look at.
+    const Walker* walker = nullptr;
 };
 
 } // namespace zolt

@@ -6,20 +6,25 @@
 #include "app/UiDisplay.hpp"
 #include "app/UiModule.hpp"
 #include "app/UiStart.hpp"
+#include "app/XdgFolders.hpp"
+#include "launchlist/start/DesktopEntries.hpp"
 #include "launchlist/start/PlannedLauncher.hpp"
 #include "launchlist/start/Startup.hpp"
 #include "launchlist/start/StartupOutcome.hpp"
 #include "launchlist/store/SettingsFile.hpp"
 #include "launchlist/store/SettingsLocation.hpp"
 #include "platform/DisplayFacts.hpp"
+#include "platform/Environment.hpp"
 #include "platform/LinuxDirectoryEnumerator.hpp"
-#include "platform/ModuleFacts.hpp"
+#include "platform/PathWalk.hpp"
+#include "platform/ProcessStarter.hpp"
+#include "platform/ProgramFile.hpp"
 #include "platform/ProgramPath.hpp"
 #include "platform/SettingsFacts.hpp"
 #include "platform/SharedModule.hpp"
 #include "platform/SystemClock.hpp"
-#include "platform/SystemStartFacts.hpp"
 #include "platform/TextRules.hpp"
+#include "platform/XdgFacts.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -49,13 +54,27 @@ int Answer(std::string_view text) {
 }
 
 // The start-up work: the list (found on a first run), the draw, the start.
-zolt::StartupOutcome StartDrawn(const zolt::SettingsFile& settings, const zolt::TextRules& rules,
+zolt::StartupOutcome StartDrawn(const zolt::SettingsFile& settings,
+                                std::optional<zolt::Arrival> chosen, const zolt::TextRules& rules,
+                                const zolt::Walker& walker, const zolt::UserFacts& user,
                                 const std::string& programFolder) {
-    const zolt::LinuxDirectoryEnumerator directories;
-    zolt::PlannedLauncher launcher(zolt::SystemStartFacts::FromEnvironment(programFolder));
+    const zolt::LinuxDirectoryEnumerator directories(walker);
+    const std::optional<std::string> path = zolt::Environment::Variable("PATH");
+    const std::optional<std::string> dataHome = zolt::Environment::Variable("XDG_DATA_HOME");
+    const std::optional<std::string> dataDirs = zolt::Environment::Variable("XDG_DATA_DIRS");
+    const std::optional<std::string> home = zolt::Environment::Variable("HOME");
+    const zolt::DesktopEntrySearch desktopEntries(
+        zolt::DesktopEntryFile::ApplicationFolders(dataHome ? dataHome->c_str() : nullptr,
+                                                   dataDirs ? dataDirs->c_str() : nullptr,
+                                                   home ? home->c_str() : nullptr),
+        path, walker, directories, user);
+    const zolt::SystemProgramReader programs;
+    const zolt::SystemSpawner spawner;
+    zolt::PlannedLauncher launcher(zolt::StartFacts{path, programFolder, user},
+                                   zolt::StartServices{walker, programs, desktopEntries}, spawner);
     const zolt::SystemClock clock;
-    zolt::Startup startup(
-        zolt::StartupServices{settings, "/", rules, directories, launcher, clock});
+    zolt::Startup startup(zolt::StartupServices{settings, std::move(chosen), "/", rules, user,
+                                                walker, directories, launcher, clock});
     return zolt::StartupOutcome::Run(startup);
 }
 
@@ -86,18 +105,21 @@ int main(int argc, char** argv) {
     // the windows get this value, so none can see another charset.
     const zolt::TextRules rules = zolt::TextRules::Host();
     char* argv0 = argc > 0 ? argv[0] : nullptr;
-    // Chosen once: the start-up work, the module and the dialog all go by it.
-    // When neither /proc nor argv[0] tells where the program is, writes are
-    // refused rather than made in some other folder.
-    const std::string programPath = zolt::ProgramPath::OfThisProcess(argv0);
-    // Where the program's file really is, links resolved, read once: what
-    // was installed beside it (its windows, its helper) is found from here.
-    const std::string programFolder = zolt::ProgramPath::RealFolderOf(programPath);
+    // The one way to every file the program looks at, and the user it is for.
+    const zolt::SystemWalker walker;
+    const zolt::UserFacts user = zolt::UserFacts::OfThisProcess();
+    // Where the program's file really is, links resolved, found once: the
+    // start-up work, the module and the dialog all go by it, and what was
+    // installed beside it (its windows, its helper) is found from here.
+    // When neither /proc nor argv[0] tells, writes are refused rather than
+    // made in some other folder.
+    const zolt::ProgramPath::Location program = zolt::ProgramPath::OfThisProcess(argv0, walker);
+    const std::string& programPath = program.path;
+    const std::string& programFolder = program.folder;
 
     // Nothing may start, and nothing be written, for windows that cannot
     // load or show. The folder first: the display check reads in it too.
-    const zolt::UiModule::Choice module =
-        zolt::UiModule::Choose(programFolder, zolt::ModuleFacts::System());
+    zolt::UiModule::Choice module = zolt::UiModule::Choose(programFolder, walker, user);
     if (module.kind == zolt::UiModule::Choice::Kind::OpenFolder) {
         return Fail("zolt: will not run from " + module.path +
                     ": users other than you and root may add files there, and its window "
@@ -112,24 +134,33 @@ int main(int argc, char** argv) {
         return Fail("zolt: will not load its windows from " + module.path +
                     ": users other than you and root could have changed it");
     }
+    // What the toolkit, and every program started, reads from the folders
+    // the environment names.
+    if (const std::string problem =
+            zolt::XdgFolders::Problem(zolt::XdgFacts::OfThisProcess(), walker, user);
+        !problem.empty()) {
+        return Fail(problem);
+    }
+    const zolt::SystemDisplayProbe probe(walker, ZOLT_QT_PLUGINS, programFolder);
     const zolt::UiDisplay display =
-        zolt::UiDisplay::Choose(zolt::DisplayFacts::System(ZOLT_QT_PLUGINS, programFolder));
+        zolt::UiDisplay::Choose(zolt::DisplayFacts::OfThisProcess(), probe);
     if (!display.Usable()) {
         return Fail(display.problem);
     }
 
     // The list a start would use: --edit shows it, and OK stores it there.
-    const zolt::SettingsFacts settingsFacts = zolt::SettingsFacts::System();
-    const zolt::SettingsFile settings(
-        zolt::SettingsLocation::Choose(programPath, rules, settingsFacts), rules, settingsFacts);
+    const zolt::SettingsFacts settingsFacts = zolt::SettingsFacts::OfThisProcess();
+    zolt::SettingsLocation::Chosen chosen =
+        zolt::SettingsLocation::Choose(programPath, rules, settingsFacts, walker);
+    const zolt::SettingsFile settings(std::move(chosen.location), rules, walker, user);
     // --edit draws nothing, starts nothing and never searches for a first list.
     std::optional<zolt::StartupOutcome> outcome;
     if (!edit) {
-        outcome = StartDrawn(settings, rules, programFolder);
+        outcome = StartDrawn(settings, std::move(chosen.walk), rules, walker, user, programFolder);
     }
 
     try {
-        const zolt::SharedModule windows = zolt::SharedModule::Load(module.path);
+        const zolt::SharedModule windows = zolt::SharedModule::Load(*module.module);
         auto* const uiMain = reinterpret_cast<ZoltUiMain*>(windows.Symbol(kZoltUiMainSymbol));
         if (uiMain == nullptr) {
             return Fail("zolt: " + module.path + " holds no windows of this program");
@@ -142,6 +173,7 @@ int main(int argc, char** argv) {
         start.started = started;
         start.settings = &settings;
         start.rules = &rules;
+        start.walker = &walker;
         return uiMain(&start);
     } catch (const std::exception& e) {
         return Fail(std::string("zolt: cannot load its windows: ") + e.what());

@@ -29,7 +29,7 @@ int RunWindows(const zolt::UiStart& start) {
     QApplication::setWindowIcon(zolt::ProgramIcon());
 
     const zolt::CollatorOnFirstUse collator(*start.rules);
-    zolt::QtStandardDialogs dialogs;
+    zolt::QtStandardDialogs dialogs(*start.walker);
     const zolt::Form2Services form2Services{*start.settings, *start.rules, collator, dialogs};
     if (start.mode == zolt::UiStart::Mode::Edit) {
         // The dialog as a click on the message window opens it, with no window
@@ -50,7 +50,7 @@ extern "C" __attribute__((visibility("default"))) int
 zolt_ui_main(const zolt::UiStart* start) noexcept {
     if (start == nullptr || start->version != zolt::UiStart::kVersion ||
         (start->mode == zolt::UiStart::Mode::Message && start->outcome == nullptr) ||
-        start->settings == nullptr || start->rules == nullptr) {
+        start->settings == nullptr || start->rules == nullptr || start->walker == nullptr) {
         (void)std::fputs("zolt: its window module belongs to another build\n", stderr);
         return 1;
     }

@@ -107,12 +107,14 @@ std::size_t Expected() {
 
 void BM_FindExecutables(benchmark::State& state) {
     const std::string root = Tree().path().string() + "/";
-    const LinuxDirectoryEnumerator directories;
+    const SystemWalker walker;
+    const LinuxDirectoryEnumerator directories(walker);
+    const UserFacts user = UserFacts::OfThisProcess();
     const std::size_t expected = Expected();
     std::vector<std::string> list;
     for (auto _ : state) {
         list.clear();
-        FindExecutables(root, TextRules::Posix(), directories, list);
+        FindExecutables(root, TextRules::Posix(), walker, directories, user, list);
         benchmark::DoNotOptimize(list.data());
     }
     if (list.size() != expected) {

@@ -1,12 +1,12 @@
 // What input made to hurt costs one start: a listed program whose dynamic
 // section names 65,000 libraries on one 16 MB string, an applications folder
-// holding five links to itself, and five chains of 39 links that another user
-// planted in a sticky folder a first run lists. Each runs in a child process
-// under a 4 GB address-space limit, so a reader that grows without bound
-// fails there instead of taking the machine; the child's peak memory and how
-// it ended are counters.
+// holding five links to itself, one desktop entry of 1 MiB in one line, and
+// five chains of 39 links that another user planted in a sticky folder a
+// first run lists. Each runs in a child process under a 4 GB address-space
+// limit, so a reader that grows without bound fails there instead of taking
+// the machine; the child's peak memory and how it ended are counters.
 #include "launchlist/discover/FindExecutables.hpp"
-#include "platform/DesktopEntryFinder.hpp"
+#include "launchlist/start/DesktopEntries.hpp"
 #include "platform/LinuxDirectoryEnumerator.hpp"
 #include "platform/ProgramFile.hpp"
 #include "support/TempDir.hpp"
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,6 +55,20 @@ ChildRun InChild(const std::function<void()>& work) {
         return {};
     }
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 2, usage.ru_maxrss};
+}
+
+// The system's walker and what a start reads through it.
+struct System {
+    const SystemWalker walker;
+    const LinuxDirectoryEnumerator directories{walker};
+    const UserFacts user = UserFacts::OfThisProcess();
+};
+
+// The program file at path as a start walks to it: read, and whether the user
+// may execute it asked.
+Arrival ProgramWalk(const Walker& walker, const std::string& path) {
+    FollowAll follow;
+    return walker.Walk(path, follow, {.read = true, .execute = true});
 }
 
 void Report(benchmark::State& state, const ChildRun& run) {
@@ -123,13 +138,39 @@ void BM_HostileElf(benchmark::State& state) {
     const std::string file = dir / "program";
     test::WriteBytes(file, HostileElf());
     ::chmod(file.c_str(), 0755);
+    const SystemWalker walker;
+    const SystemProgramReader programs;
     ChildRun run;
     for (auto _ : state) {
-        run = InChild([&file] { benchmark::DoNotOptimize(ProgramFile::Inspect(file)); });
+        run = InChild([&] { benchmark::DoNotOptimize(programs.Read(ProgramWalk(walker, file))); });
     }
     Report(state, run);
 }
 BENCHMARK(BM_HostileElf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The search through one applications folder of dir for a program of dir's
+// own, which no entry there starts.
+class EntrySearch {
+public:
+    EntrySearch(const test::TempDir& dir, const std::string& apps)
+        : program_(dir / "program"),
+          search_({apps}, "/usr/bin", system_.walker, system_.directories, system_.user) {
+        test::WriteBytes(program_, "#!/bin/sh\n");
+        ::chmod(program_.c_str(), 0755);
+        file_.emplace(ProgramWalk(system_.walker, program_));
+    }
+
+    // One search, in a child of its own.
+    [[nodiscard]] ChildRun InChild() const {
+        return zolt::InChild([this] { benchmark::DoNotOptimize(search_.Find(program_, *file_)); });
+    }
+
+private:
+    System system_;
+    std::string program_;
+    DesktopEntrySearch search_;
+    std::optional<Arrival> file_;
+};
 
 // Five links to "." beside one entry for another program: every way through
 // them is the same folder.
@@ -141,17 +182,38 @@ void BM_DesktopEntryLinkLoops(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) {
         std::filesystem::create_symlink(".", apps + "/loop" + std::to_string(i));
     }
-    const std::string program = dir / "program";
-    test::WriteBytes(program, "#!/bin/sh\n");
-    ::chmod(program.c_str(), 0755);
-    const DesktopEntryFinder finder({apps});
+    const EntrySearch search(dir, apps);
     ChildRun run;
     for (auto _ : state) {
-        run = InChild([&] { benchmark::DoNotOptimize(finder.Find(program, "/usr/bin")); });
+        run = search.InChild();
     }
     Report(state, run);
 }
 BENCHMARK(BM_DesktopEntryLinkLoops)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// One entry of 1 MiB, as much as the search reads of one, its group one line
+// long that names the keys the search reads over and over, none of them at
+// the start of a line: a search for each key in the group, going back from
+// every match to the start of its line, costs the square of that line.
+void BM_DesktopEntryOneLongLine(benchmark::State& state) {
+    const test::TempDir dir(ZOLT_BENCH_TREES);
+    const std::string apps = dir / "applications";
+    std::filesystem::create_directories(apps);
+    constexpr std::size_t kBytes = std::size_t{1} << 20;
+    std::string entry = "[Desktop Entry]\nName=";
+    while (entry.size() + 32 <= kBytes) {
+        entry += " Exec= Type= Hidden= Terminal= ";
+    }
+    entry.resize(kBytes, ' ');
+    test::WriteBytes(apps + "/long.desktop", entry);
+    const EntrySearch search(dir, apps);
+    ChildRun run;
+    for (auto _ : state) {
+        run = search.InChild();
+    }
+    Report(state, run);
+}
+BENCHMARK(BM_DesktopEntryOneLongLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A first-run tree whose level-1 folder tmp is sticky and open to all, like
 // /tmp. Another user owns a folder there nested as deep as a link target can
@@ -195,13 +257,14 @@ void BM_DiscoveryPlantedChains(benchmark::State& state) {
             ::lchown(link.c_str(), kOther, kOther);
         }
     }
-    const LinuxDirectoryEnumerator directories;
+    const System system;
     ChildRun run;
     std::size_t found = 0;
     for (auto _ : state) {
         run = InChild([&] {
             std::vector<std::string> list;
-            FindExecutables(root, TextRules::Posix(), directories, list);
+            FindExecutables(root, TextRules::Posix(), system.walker, system.directories,
+                            system.user, list);
             benchmark::DoNotOptimize(list.data());
             // The chains' ends are root's tool, reached through another
             // user's links: none may be collected.

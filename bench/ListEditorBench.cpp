@@ -3,6 +3,7 @@
 // Delete of many rows linearly in the list size.
 #include "launchlist/edit/ListEditor.hpp"
 #include "platform/LocaleCollator.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +29,7 @@ std::vector<std::string> MakeEntries(std::int64_t n) {
 }
 
 struct Fixture {
-    explicit Fixture(std::int64_t n) : settings(dir / "zolt.INI", TextRules::Posix()) {
+    explicit Fixture(std::int64_t n) : settings(test::RealSettings(dir / "zolt.INI")) {
         settings.WriteIni(MakeEntries(n));
     }
     test::TempDir dir;
@@ -54,7 +55,7 @@ BENCHMARK(BM_Load)
 // Opening the dialog on a hand-edited Count=2147483647 over one 255-byte entry.
 void BM_LoadHugeCount(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
     test::WriteBytes(settings.Path(), "[ItemCount]\nCount=2147483647\n[Item]\nFile0=/" +
                                           std::string(254, 'x') + "\n");
     const LocaleCollator collator{"en_US.UTF-8", TextRules::Posix()};

@@ -1,9 +1,11 @@
 // ReadIni and WriteIni over real files: both should grow linearly with the
-// number of entries. The creation step of a start (count, draw, the drawn
-// entry, command line) should cost what the file holds, whatever its count.
+// number of entries. The creation step of a start (one open, count, draw, the
+// drawn entry, command line) should cost what the file holds, whatever its
+// count. Each read is a use of its own: a walk and an open, then the reads.
 #include "launchlist/start/Startup.hpp"
 #include "launchlist/store/SettingsFile.hpp"
-#include "support/MemoryDirectoryEnumerator.hpp"
+#include "support/MemoryTree.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 
 #include <benchmark/benchmark.h>
@@ -23,10 +25,11 @@ std::vector<std::string> MakeList(std::int64_t n) {
 
 void BM_ReadIni(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
     settings.WriteIni(MakeList(state.range(0)));
     for (auto _ : state) {
-        auto entries = settings.ReadIni(settings.ReadCount());
+        const SettingsFile::Reading list = settings.Open();
+        auto entries = list.ReadIni(list.ReadCount());
         benchmark::DoNotOptimize(entries.data());
     }
     state.SetComplexityN(state.range(0));
@@ -52,12 +55,13 @@ private:
 };
 
 void RunCreate(benchmark::State& state, const SettingsFile& settings) {
-    const test::MemoryDirectoryEnumerator noTree;
+    // A first run would search this empty tree, never the real root.
+    const test::MemoryTree noTree(test::MemoryTree::Style::Posix);
     NoLauncher launcher;
     const CountingClock clock;
     for (auto _ : state) {
-        Startup startup(
-            StartupServices{settings, "/", TextRules::Posix(), noTree, launcher, clock});
+        Startup startup(StartupServices{settings, std::nullopt, "/", TextRules::Posix(),
+                                        noTree.User(), noTree, noTree, launcher, clock});
         const std::string message = startup.Create();
         benchmark::DoNotOptimize(message.data());
         benchmark::DoNotOptimize(startup.CommandLine().data());
@@ -67,7 +71,7 @@ void RunCreate(benchmark::State& state, const SettingsFile& settings) {
 // A list of n entries as WriteIni stores it.
 void BM_StartupCreate(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
     settings.WriteIni(MakeList(state.range(0)));
     RunCreate(state, settings);
     state.SetComplexityN(state.range(0));
@@ -83,7 +87,7 @@ BENCHMARK(BM_StartupCreate)
 // A hand-edited Count=2147483647 over one 255-byte entry.
 void BM_StartupCreateHugeCount(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
     test::WriteBytes(settings.Path(), "[ItemCount]\nCount=" + std::to_string(INT32_MAX) +
                                           "\n[Item]\nFile0=/" + std::string(254, 'x') + "\n");
     RunCreate(state, settings);
@@ -92,10 +96,11 @@ BENCHMARK(BM_StartupCreateHugeCount)->Unit(benchmark::kMillisecond);
 
 void BM_ReadRuns(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
     settings.WriteIni(MakeList(state.range(0)));
     for (auto _ : state) {
-        auto runs = settings.ReadRuns(settings.ReadCount());
+        const SettingsFile::Reading list = settings.Open();
+        auto runs = list.ReadRuns(list.ReadCount());
         benchmark::DoNotOptimize(runs.data());
     }
     state.SetComplexityN(state.range(0));
@@ -109,7 +114,7 @@ BENCHMARK(BM_ReadRuns)
 
 void BM_WriteIniOverExistingFile(benchmark::State& state) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
     const auto list = MakeList(state.range(0));
     settings.WriteIni(list);
     for (auto _ : state) {

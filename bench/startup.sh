@@ -30,7 +30,9 @@ for f in "$zolt_bin" "$module" "$minimal_bin" "$marker_bin" "$watcher" /usr/bin/
     [ -e "$f" ] || { echo "missing $f (cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
+# In the build tree: a start takes desktop entries only by a way on which
+# nobody else may add names, which the system's temporary folder is not.
+work=$(mktemp -d "$build/bench/startup.XXXXXX")
 xvfb_pid=""
 cleanup() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true

@@ -89,8 +89,8 @@ AccountFacts AccountFacts::ReadOnce(uid_t uid) {
 }
 
 UserFacts UserFacts::OfThisProcess() {
-    const uid_t uid = ::geteuid();
-    return {uid, [uid] { return AccountFacts::ReadOnce(uid); }};
+    static const SystemAccounts kSystem;
+    return {::geteuid(), &kSystem};
 }
 
 } // namespace zolt

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -34,15 +33,32 @@ struct AccountFacts {
     [[nodiscard]] static AccountFacts ReadOnce(uid_t uid);
 };
 
-// The user a check is made for, and what the account databases say of that
-// user, read only when asked: reading them walks every account.
+// Where the account facts of a user come from, read when a rule first needs
+// them: reading them walks every account the name service lists.
+class Accounts {
+public:
+    Accounts() = default;
+    Accounts(const Accounts&) = default;
+    Accounts& operator=(const Accounts&) = default;
+    virtual ~Accounts() = default;
+    [[nodiscard]] virtual AccountFacts Of(uid_t uid) const = 0;
+};
+
+// The system's name service, each user's facts read once for the life of the
+// process (AccountFacts::ReadOnce).
+class SystemAccounts final : public Accounts {
+public:
+    [[nodiscard]] AccountFacts Of(uid_t uid) const override { return AccountFacts::ReadOnce(uid); }
+};
+
+// The user a check is made for, and where that user's account facts are
+// read when needed; none: the user has no private group to count.
 struct UserFacts {
     uid_t uid = 0;
-    // Gives the account facts of uid; may be empty when none are needed.
-    std::function<AccountFacts()> account;
+    const Accounts* accounts = nullptr;
 
     // The effective user of this process, whom the kernel judges every open
-    // and exec by; its account facts read once for the life of the process.
+    // and exec by, with the system's accounts.
     [[nodiscard]] static UserFacts OfThisProcess();
 };
 

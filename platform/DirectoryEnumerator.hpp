@@ -1,13 +1,11 @@
 #pragma once
 
-#include "platform/AccountFacts.hpp"
-#include "platform/PathFacts.hpp"
+#include "platform/PathWalk.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace zolt {
 
@@ -33,14 +31,11 @@ public:
     // Owner, group and mode of the entry itself (a link not followed);
     // nothing when they cannot be read.
     [[nodiscard]] virtual std::optional<Ownership> Owner() = 0;
-    // What the entry is once every link is followed: Missing for a dangling
-    // link or a loop. The entry's own kind when it is no link.
-    [[nodiscard]] virtual FileKind TargetKind() = 0;
     // For a folder (not a link to one): the type of the file system it is on
     // ("ext4", "tmpfs", "devtmpfs", "proc", ...); "" otherwise or unknown.
     [[nodiscard]] virtual std::string FileSystem() = 0;
-    // Whether it is a regular file (links followed) the listing's user may
-    // execute (ExecutableFile::UserMayExecute).
+    // Whether it is a regular file itself (no link) the user may execute
+    // (ExecutableFile::UserMayExecuteAt).
     [[nodiscard]] virtual bool UserMayExecute() = 0;
     // The Windows attribute bits kept with it; 0 where the file system keeps none.
     [[nodiscard]] virtual std::uint32_t WindowsAttributes() = 0;
@@ -55,20 +50,18 @@ public:
     [[nodiscard]] virtual FolderEntry* Next() = 0;
 };
 
-// Reports what is in folders and on the way to files, for one user: facts
-// only, nothing chosen or left out.
+// Reports what is in folders: facts only, nothing chosen or left out.
 class DirectoryEnumerator {
 public:
+    DirectoryEnumerator() = default;
+    DirectoryEnumerator(const DirectoryEnumerator&) = default;
+    DirectoryEnumerator& operator=(const DirectoryEnumerator&) = default;
     virtual ~DirectoryEnumerator() = default;
-    // Every entry of folder (a trailing separator is allowed) in the file
-    // system's order, "." and ".." wherever the file system lists them. A
-    // folder that cannot be opened lists nothing.
+    // Every entry of the folder a walk entered and opened for listing
+    // (Wants::list), in the file system's order, "." and ".." wherever the
+    // file system lists them. Any other walk lists nothing.
     [[nodiscard]] virtual std::unique_ptr<DirectoryEnumeration>
-    Open(std::string_view folder) const = 0;
-    // The facts of every step to path.
-    [[nodiscard]] virtual PathFacts Path(std::string_view path) const = 0;
-    // The user the facts are read for.
-    [[nodiscard]] virtual AccountFacts User() const = 0;
+    Open(const Arrival& folder) const = 0;
 };
 
 } // namespace zolt

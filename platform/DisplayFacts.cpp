@@ -2,51 +2,57 @@
 
 #include "platform/DisplayServer.hpp"
 #include "platform/Environment.hpp"
-#include "platform/WholeFile.hpp"
 
 #include <string_view>
 #include <vector>
 
 namespace zolt {
 
-DisplayFacts DisplayFacts::System(std::string qtPluginFolder, std::string programFolder) {
-    return DisplayFacts{
-        Environment::Variable,
-        [](const std::string& display) { return DisplayServer::XReachable(display); },
-        [](const std::string& display) {
-            const std::optional<std::string> runtime = Environment::Variable("XDG_RUNTIME_DIR");
-            const std::optional<std::string> socket =
-                DisplayServer::WaylandSocket(display, runtime ? runtime->c_str() : nullptr);
-            return socket && DisplayServer::UnixSocketReachable(*socket);
-        },
-        [qtPluginFolder = std::move(qtPluginFolder), programFolder = std::move(programFolder)] {
-            std::vector<std::string> folders;
-            if (const std::optional<std::string> path = Environment::Variable("QT_PLUGIN_PATH")) {
-                std::string_view rest = *path;
-                for (;;) {
-                    const std::size_t colon = rest.find(':');
-                    folders.emplace_back(rest.substr(0, colon));
-                    if (colon == std::string_view::npos) {
-                        break;
-                    }
-                    rest.remove_prefix(colon + 1);
-                }
+DisplayFacts DisplayFacts::OfThisProcess() {
+    return {Environment::Variable("QT_QPA_PLATFORM"), Environment::Variable("DISPLAY"),
+            Environment::Variable("WAYLAND_DISPLAY")};
+}
+
+bool SystemDisplayProbe::XReachable(const std::string& display) const {
+    return DisplayServer::XReachable(display);
+}
+
+bool SystemDisplayProbe::WaylandReachable(const std::string& display) const {
+    const std::optional<std::string> runtime = Environment::Variable("XDG_RUNTIME_DIR");
+    const std::optional<std::string> socket =
+        DisplayServer::WaylandSocket(display, runtime ? runtime->c_str() : nullptr);
+    return socket && DisplayServer::UnixSocketReachable(*socket);
+}
+
+bool SystemDisplayProbe::WaylandPluginInstalled() const {
+    std::vector<std::string> folders;
+    if (const std::optional<std::string> path = Environment::Variable("QT_PLUGIN_PATH")) {
+        std::string_view rest = *path;
+        for (;;) {
+            const std::size_t colon = rest.find(':');
+            folders.emplace_back(rest.substr(0, colon));
+            if (colon == std::string_view::npos) {
+                break;
             }
-            folders.push_back(qtPluginFolder);
-            folders.push_back(programFolder);
-            for (const std::string& folder : folders) {
-                if (folder.empty()) {
-                    continue;
-                }
-                for (const char* plugin : {"libqwayland-generic.so", "libqwayland-egl.so"}) {
-                    if (WholeFile::Exists(folder + "/platforms/" + plugin)) {
-                        return true;
-                    }
-                }
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    folders.push_back(qtPluginFolder_);
+    folders.push_back(programFolder_);
+    FollowAll follow;
+    for (const std::string& folder : folders) {
+        // Only absolute folders are looked in: a walk starts at the root.
+        if (!folder.starts_with('/')) {
+            continue;
+        }
+        for (const char* plugin : {"libqwayland-generic.so", "libqwayland-egl.so"}) {
+            const std::string path = folder + "/platforms/" + plugin;
+            if (walker_.Look(path, follow).end() == Arrival::End::Reached) {
+                return true;
             }
-            return false;
-        },
-    };
+        }
+    }
+    return false;
 }
 
 } // namespace zolt

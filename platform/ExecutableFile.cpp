@@ -8,12 +8,12 @@ namespace zolt {
 
 bool ExecutableFile::UserMayExecuteAt(int folderFd, const std::string& name) {
     struct stat st {};
-    return ::fstatat(folderFd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
-           ::faccessat(folderFd, name.c_str(), X_OK, AT_EACCESS) == 0;
+    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode) && RegularFileMayBeExecutedAt(folderFd, name);
 }
 
-bool ExecutableFile::UserMayExecute(const std::string& path) {
-    return UserMayExecuteAt(AT_FDCWD, path);
+bool ExecutableFile::RegularFileMayBeExecutedAt(int folderFd, const std::string& name) {
+    return ::faccessat(folderFd, name.c_str(), X_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace zolt

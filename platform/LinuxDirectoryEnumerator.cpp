@@ -1,10 +1,11 @@
 #include "platform/LinuxDirectoryEnumerator.hpp"
 
 #include "platform/ExecutableFile.hpp"
+#include "platform/WholeFile.hpp"
 
+#include <array>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -15,10 +16,26 @@ namespace zolt {
 
 namespace {
 
+// The mount table, as this process sees it; empty when it cannot be read.
+std::string MountTable(const Walker& walker) {
+    FollowAll follow;
+    const Arrival table = walker.Read("/proc/self/mountinfo", follow);
+    std::string text;
+    if (!table.entry().ok()) {
+        return text;
+    }
+    const WholeFile::ReadAt read = WholeFile::ReaderOf(table.entry().get());
+    std::array<char, 4096> buffer{};
+    for (ssize_t n = 0; (n = read(text.size(), buffer.data(), buffer.size())) > 0;) {
+        text.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 // devtmpfs reports the tmpfs magic, which /tmp and /run share; only the mount
 // table tells them apart.
-bool IsDevtmpfs(dev_t dev) {
-    std::ifstream in("/proc/self/mountinfo");
+bool IsDevtmpfs(dev_t dev, const Walker& walker) {
+    std::istringstream in(MountTable(walker));
     const std::string id = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
     std::string line;
     while (std::getline(in, line)) {
@@ -38,10 +55,10 @@ bool IsDevtmpfs(dev_t dev) {
 
 // The name the kernel gives a file system type, from its statfs magic number:
 // the kernel's own pseudo file systems and tmpfs; "" for the rest.
-std::string FileSystemName(const struct statfs& fs, dev_t dev) {
+std::string FileSystemName(const struct statfs& fs, dev_t dev, const Walker& walker) {
     switch (static_cast<std::uint64_t>(fs.f_type)) {
     case 0x01021994:
-        return IsDevtmpfs(dev) ? "devtmpfs" : "tmpfs";
+        return IsDevtmpfs(dev, walker) ? "devtmpfs" : "tmpfs";
     case 0x9fa0:
         return "proc";
     case 0x62656572:
@@ -79,7 +96,7 @@ using DirPtr = std::unique_ptr<DIR, DirCloser>;
 // What every entry of one listing shares: the open folder and its own facts.
 struct ListedFolder {
     DirPtr dir;
-    std::string path; // as given to Open, ending with "/"
+    const Walker& walker;
     std::optional<struct stat> stat;
     std::optional<std::string> fileSystem;
 
@@ -100,7 +117,7 @@ struct ListedFolder {
     const std::string& FileSystem() {
         if (!fileSystem) {
             struct statfs fs {};
-            fileSystem = ::fstatfs(Fd(), &fs) == 0 ? FileSystemName(fs, Stat().st_dev) : "";
+            fileSystem = ::fstatfs(Fd(), &fs) == 0 ? FileSystemName(fs, Stat().st_dev, walker) : "";
         }
         return *fileSystem;
     }
@@ -115,7 +132,6 @@ public:
         type_ = d.d_type;
         own_.reset();
         ownRead_ = false;
-        targetKind_.reset();
     }
 
     [[nodiscard]] const std::string& Name() const override { return name_; }
@@ -145,17 +161,6 @@ public:
         return OwnershipOf(*st);
     }
 
-    FileKind TargetKind() override {
-        if (!targetKind_) {
-            const FileKind own = Kind();
-            struct stat st {};
-            targetKind_ = own != FileKind::Link                                 ? own
-                          : ::fstatat(folder_.Fd(), name_.c_str(), &st, 0) == 0 ? KindOf(st.st_mode)
-                                                                                : FileKind::Missing;
-        }
-        return *targetKind_;
-    }
-
     // A folder shares its file system with the listed folder unless it is a
     // mount point (or ".." above one), so statfs is rarely needed.
     std::string FileSystem() override {
@@ -169,9 +174,13 @@ public:
         if (st->st_dev == folder_.Stat().st_dev) {
             return folder_.FileSystem();
         }
+        // A mount point: its own file system, asked of the folder itself.
+        const UniqueFd mounted(
+            ::openat(folder_.Fd(), name_.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
         struct statfs fs {};
-        const std::string path = folder_.path + name_;
-        return ::statfs(path.c_str(), &fs) == 0 ? FileSystemName(fs, st->st_dev) : "";
+        return mounted.ok() && ::fstatfs(mounted.get(), &fs) == 0
+                   ? FileSystemName(fs, st->st_dev, folder_.walker)
+                   : "";
     }
 
     bool UserMayExecute() override { return ExecutableFile::UserMayExecuteAt(folder_.Fd(), name_); }
@@ -195,13 +204,12 @@ private:
     unsigned char type_ = DT_UNKNOWN;
     std::optional<struct stat> own_;
     bool ownRead_ = false;
-    std::optional<FileKind> targetKind_;
 };
 
 class LinuxEnumeration final : public DirectoryEnumeration {
 public:
-    LinuxEnumeration(DirPtr dir, std::string path)
-        : folder_{std::move(dir), std::move(path), {}, {}}, entry_(folder_) {}
+    LinuxEnumeration(DirPtr dir, const Walker& walker)
+        : folder_{std::move(dir), walker, {}, {}}, entry_(folder_) {}
     // entry_ refers to folder_.
     LinuxEnumeration(const LinuxEnumeration&) = delete;
     LinuxEnumeration& operator=(const LinuxEnumeration&) = delete;
@@ -227,28 +235,18 @@ private:
 
 } // namespace
 
-LinuxDirectoryEnumerator::LinuxDirectoryEnumerator() : user_(::geteuid()) {}
-
-std::unique_ptr<DirectoryEnumeration>
-LinuxDirectoryEnumerator::Open(std::string_view folder) const {
-    std::string path(folder.empty() ? "." : folder);
-    if (!path.ends_with('/')) {
-        path += '/';
+std::unique_ptr<DirectoryEnumeration> LinuxDirectoryEnumerator::Open(const Arrival& folder) const {
+    // A listing of its own: the folder opened anew through the walk's
+    // descriptor, so two listings of one folder never share their place.
+    DirPtr dir;
+    if (folder.end() == Arrival::End::Reached && folder.entered() && folder.entry().ok()) {
+        const int fd = ::openat(folder.entry().get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir.reset(fd < 0 ? nullptr : ::fdopendir(fd));
+        if (fd >= 0 && !dir) {
+            ::close(fd);
+        }
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DirPtr dir(fd < 0 ? nullptr : ::fdopendir(fd));
-    if (fd >= 0 && !dir) {
-        ::close(fd);
-    }
-    return std::make_unique<LinuxEnumeration>(std::move(dir), std::move(path));
-}
-
-PathFacts LinuxDirectoryEnumerator::Path(std::string_view path) const {
-    return PathFacts::Read(path);
-}
-
-AccountFacts LinuxDirectoryEnumerator::User() const {
-    return AccountFacts::ReadOnce(user_);
+    return std::make_unique<LinuxEnumeration>(std::move(dir), walker_);
 }
 
 } // namespace zolt

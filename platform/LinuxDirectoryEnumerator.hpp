@@ -2,28 +2,24 @@
 
 #include "platform/DirectoryEnumerator.hpp"
 
-#include <sys/types.h>
-
 namespace zolt {
 
-// Reports Linux folders as they are, for the effective user at construction:
-// every entry readdir gives ("." and ".." in every folder, the root
-// included), in its order, each with its kind from lstat, its owner, group
-// and mode, what its links end at, the file system type of a folder (from
-// statfs, and the mount table where tmpfs and devtmpfs share a magic
-// number), whether the user may execute it (ExecutableFile::UserMayExecute);
-// no Windows attributes. Path reads PathFacts::Read, User AccountFacts::ReadOnce.
+// Reports Linux folders as they are: every entry readdir gives ("." and ".."
+// in every folder, the root included), in its order, each with its kind and
+// its owner, group and mode as the folder holds it (links not followed), the
+// file system type of a folder (from statfs, and the mount table where tmpfs
+// and devtmpfs share a magic number), and whether the user may execute it
+// (ExecutableFile::UserMayExecuteAt); no Windows attributes. Every look is
+// at one name in the folder the walk opened; the mount table is read through
+// walker.
 class LinuxDirectoryEnumerator final : public DirectoryEnumerator {
 public:
-    LinuxDirectoryEnumerator();
+    explicit LinuxDirectoryEnumerator(const Walker& walker) : walker_(walker) {}
 
-    [[nodiscard]] std::unique_ptr<DirectoryEnumeration>
-    Open(std::string_view folder) const override;
-    [[nodiscard]] PathFacts Path(std::string_view path) const override;
-    [[nodiscard]] AccountFacts User() const override;
+    [[nodiscard]] std::unique_ptr<DirectoryEnumeration> Open(const Arrival& folder) const override;
 
 private:
-    uid_t user_;
+    const Walker& walker_;
 };
 
 } // namespace zolt

@@ -1,7 +1,5 @@
 #include "platform/PathSearch.hpp"
 
-#include "platform/ExecutableFile.hpp"
-
 namespace zolt {
 
 std::optional<std::string>
@@ -31,10 +29,24 @@ PathSearch::Find(std::string_view name, std::string_view pathVariable,
     }
 }
 
-std::optional<std::string> PathSearch::FindProgram(std::string_view name,
-                                                   const char* pathVariable) {
-    return Find(name, pathVariable != nullptr ? pathVariable : "/bin:/usr/bin",
-                ExecutableFile::UserMayExecute);
+std::optional<PathSearch::Found>
+PathSearch::FindProgram(std::string_view name, const char* pathVariable, const Walker& walker,
+                        StepJudge& judge, Wants wants,
+                        const std::function<bool(const Arrival&)>& accept) {
+    wants.execute = true;
+    std::optional<Found> found;
+    (void)Find(name, pathVariable != nullptr ? pathVariable : "/bin:/usr/bin",
+               [&](const std::string& candidate) {
+                   Arrival walk = walker.Walk(candidate, judge, wants);
+                   if (walk.end() != Arrival::End::Reached ||
+                       walk.facts().kind != FileKind::Regular || !walk.mayExecute() ||
+                       (accept && !accept(walk))) {
+                       return false;
+                   }
+                   found.emplace(Found{candidate, std::move(walk)});
+                   return true;
+               });
+    return found;
 }
 
 } // namespace zolt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PathWalk.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,12 +22,20 @@ namespace PathSearch {
 Find(std::string_view name, std::string_view pathVariable,
      const std::function<bool(const std::string& candidate)>& accept);
 
+// A program found on PATH: the candidate's path, and where its walk ended.
+struct Found {
+    std::string path;
+    Arrival file;
+};
+
 // The file the C library's exec*p functions would run for a bare name, its
-// absolute folders alone: the first file on pathVariable that
-// ExecutableFile::UserMayExecute accepts, which nullptr replaces with their
-// default "/bin:/usr/bin".
-[[nodiscard]] std::optional<std::string> FindProgram(std::string_view name,
-                                                     const char* pathVariable);
+// absolute folders alone: the first candidate on pathVariable (nullptr: their
+// default "/bin:/usr/bin") whose walk, judged by judge, reaches a regular
+// file the user may execute that accept takes (none: any). The walk also
+// does what wants asks.
+[[nodiscard]] std::optional<Found>
+FindProgram(std::string_view name, const char* pathVariable, const Walker& walker, StepJudge& judge,
+            Wants wants = {}, const std::function<bool(const Arrival&)>& accept = {});
 
 } // namespace PathSearch
 

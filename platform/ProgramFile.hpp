@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PathWalk.hpp"
+
 #include <string>
 #include <vector>
 
@@ -27,14 +29,23 @@ struct ProgramFacts {
     friend bool operator==(const ProgramFacts&, const ProgramFacts&) = default;
 };
 
-// Reads the facts of files by path.
-namespace ProgramFile {
+// Reads what the file a walk reached is.
+class ProgramReader {
+public:
+    ProgramReader() = default;
+    ProgramReader(const ProgramReader&) = default;
+    ProgramReader& operator=(const ProgramReader&) = default;
+    virtual ~ProgramReader() = default;
+    // file: a walk that was asked to read and to tell whether the user may
+    // execute what it reached.
+    [[nodiscard]] virtual ProgramFacts Read(const Arrival& file) const = 0;
+};
 
-// The facts of the file at path. Only a regular file is opened (opening a
-// device can have effects of its own); anything else, and a file that cannot
-// be opened, is Other.
-[[nodiscard]] ProgramFacts Inspect(const std::string& path);
-
-} // namespace ProgramFile
+// The facts from the walk's own descriptor: only a regular file is read (the
+// walk opens nothing else), and one that could not be opened is Other.
+class SystemProgramReader final : public ProgramReader {
+public:
+    [[nodiscard]] ProgramFacts Read(const Arrival& file) const override;
+};
 
 } // namespace zolt

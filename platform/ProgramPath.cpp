@@ -1,12 +1,11 @@
 #include "platform/ProgramPath.hpp"
 
-#include "platform/ExecutableFile.hpp"
+#include "platform/Environment.hpp"
 #include "platform/PathSearch.hpp"
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <system_error>
+#include <climits>
+#include <unistd.h>
+#include <vector>
 
 namespace zolt {
 
@@ -25,6 +24,22 @@ std::optional<std::string> Join(std::string_view folder, std::string_view name) 
     }
     path += name;
     return path;
+}
+
+// The program file a walk reached, as a location.
+std::optional<ProgramPath::Location> Reached(const Arrival& walk) {
+    if (walk.end() != Arrival::End::Reached || walk.facts().kind != FileKind::Regular) {
+        return std::nullopt;
+    }
+    const std::string& path = walk.path();
+    const std::size_t slash = path.rfind('/');
+    return ProgramPath::Location{path, slash == 0 ? "/" : path.substr(0, slash)};
+}
+
+std::string CurrentFolder() {
+    std::vector<char> buffer(PATH_MAX);
+    return ::getcwd(buffer.data(), buffer.size()) != nullptr ? std::string(buffer.data())
+                                                             : std::string();
 }
 
 } // namespace
@@ -49,36 +64,23 @@ ProgramPath::FromArgv0(std::string_view argv0, std::string_view currentFolder,
     return PathSearch::Find(argv0, *pathVariable, executable);
 }
 
-std::string ProgramPath::OfThisProcess(const char* argv0) {
-    std::error_code error;
-    std::string path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    if (!error && !path.empty()) {
-        return path;
+ProgramPath::Location ProgramPath::OfThisProcess(const char* argv0, const Walker& walker) {
+    FollowAll follow;
+    if (auto found = Reached(walker.Look("/proc/self/exe", follow))) {
+        return *found;
     }
-    std::string currentFolder = std::filesystem::current_path(error).string();
-    if (error) {
-        currentFolder.clear();
-    }
-    const char* pathVariable = std::getenv("PATH"); // NOLINT(concurrency-mt-unsafe)
-    return FromArgv0(argv0 == nullptr ? "" : argv0, currentFolder,
-                     pathVariable == nullptr ? std::nullopt
-                                             : std::optional<std::string_view>(pathVariable),
-                     ExecutableFile::UserMayExecute)
-        .value_or(std::string{});
-}
-
-std::string ProgramPath::RealFolderOf(const std::string& programPath) {
-    if (!programPath.starts_with('/')) {
+    const std::optional<std::string> pathVariable = Environment::Variable("PATH");
+    const std::optional<std::string> path =
+        FromArgv0(argv0 == nullptr ? "" : argv0, CurrentFolder(),
+                  pathVariable ? std::optional<std::string_view>(*pathVariable) : std::nullopt,
+                  [&](const std::string& candidate) {
+                      const Arrival walk = walker.Walk(candidate, follow, {.execute = true});
+                      return walk.end() == Arrival::End::Reached && walk.mayExecute();
+                  });
+    if (!path) {
         return {};
     }
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(programPath.c_str(), nullptr),
-                                                           &std::free);
-    if (!real || real.get()[0] != '/') {
-        return {};
-    }
-    const std::string path(real.get());
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return Reached(walker.Look(*path, follow)).value_or(Location{});
 }
 
 } // namespace zolt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PathWalk.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,15 +28,18 @@ FromArgv0(std::string_view argv0, std::string_view currentFolder,
           std::optional<std::string_view> pathVariable,
           const std::function<bool(const std::string&)>& executable);
 
-// This process's program: the target of /proc/self/exe, or, where that
-// cannot be read, FromArgv0 with the current folder, PATH and execute
-// access. Empty when neither gives a path.
-[[nodiscard]] std::string OfThisProcess(const char* argv0);
+// Where the running program's file really is: its path with every link
+// resolved, and the folder that holds it (no trailing "/", "/" for the
+// root). Both empty when it cannot be told.
+struct Location {
+    std::string path;
+    std::string folder;
+};
 
-// The folder that really holds the file at programPath: every link resolved,
-// absolute, no trailing "/" ("/" for the root). Empty when programPath is not
-// absolute or cannot be resolved.
-[[nodiscard]] std::string RealFolderOf(const std::string& programPath);
+// This process's program: where the walk of /proc/self/exe (the kernel's
+// own name for the file) ends, or, where that walk reaches no file, of
+// FromArgv0 with the current folder, PATH and execute access asked of a walk.
+[[nodiscard]] Location OfThisProcess(const char* argv0, const Walker& walker);
 
 } // namespace ProgramPath
 

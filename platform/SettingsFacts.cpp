@@ -1,21 +1,12 @@
 #include "platform/SettingsFacts.hpp"
 
 #include "platform/Environment.hpp"
-#include "platform/Folder.hpp"
-#include "platform/WholeFile.hpp"
 
 namespace zolt {
 
-SettingsFacts SettingsFacts::System() {
-    return SettingsFacts{
-        Environment::Variable,
-        WholeFile::NameTaken,
-        Folder::AcceptsNewFiles,
-        [](const std::string& path, StepJudge& judge, PathWalk::Making making) {
-            return PathWalk::Walk(path, judge, making);
-        },
-        UserFacts::OfThisProcess(),
-    };
+SettingsFacts SettingsFacts::OfThisProcess() {
+    return {Environment::Variable("XDG_CONFIG_HOME"), Environment::Variable("HOME"),
+            UserFacts::OfThisProcess()};
 }
 
 } // namespace zolt

@@ -1,34 +1,23 @@
 #pragma once
 
 #include "platform/AccountFacts.hpp"
-#include "platform/PathWalk.hpp"
 
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace zolt {
 
-// What the system reports for choosing where the settings file lives, and
-// for reading and writing it there.
+// What decides where the settings file lives, besides the program's path:
+// the variables that name the user's configuration folder, and the user.
 struct SettingsFacts {
-    // An environment variable's value, or nothing when it is unset.
-    std::function<std::optional<std::string>(const char* name)> environment;
-    // Whether anything is at path itself, a link not followed (when unsure,
-    // that something is).
-    std::function<bool(const std::string& path)> exists;
-    // Whether the user may create a file in folder.
-    std::function<bool(const std::string& folder)> acceptsNewFiles;
-    // A walk down path that judge decides on, step by step (PathWalk::Walk):
-    // where each check is made and what it passed is opened.
-    std::function<PathWalk(const std::string& path, StepJudge& judge, PathWalk::Making making)>
-        walk;
+    // XDG_CONFIG_HOME and HOME; nothing when unset.
+    std::optional<std::string> configHome{};
+    std::optional<std::string> home{};
     // The user the list is chosen for.
-    UserFacts user;
+    UserFacts user{};
 
-    // The running system: getenv, the file system, the effective user's
-    // access and account.
-    [[nodiscard]] static SettingsFacts System();
+    // This process's environment and effective user.
+    [[nodiscard]] static SettingsFacts OfThisProcess();
 };
 
 } // namespace zolt

@@ -6,10 +6,21 @@
 
 namespace zolt {
 
-SharedModule SharedModule::Load(const std::string& path) {
+SharedModule SharedModule::Load(const Arrival& module) {
+    const std::string& path = module.path();
     // What a window toolkit loads registers exit handlers and thread-local
     // destructors; unmapped before they run, they would jump into nothing.
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    constexpr int kMode = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+    void* handle = nullptr;
+    if (module.entry().ok()) {
+        const std::string opened = "/proc/self/fd/" + std::to_string(module.entry().get());
+        handle = ::dlopen(opened.c_str(), kMode);
+    }
+    // Without /proc the descriptor has no name: the walk's path then, whose
+    // folders the walk found closed to everyone but the user and root.
+    if (handle == nullptr) {
+        handle = ::dlopen(path.c_str(), kMode);
+    }
     if (handle == nullptr) {
         const char* reason =
             ::dlerror(); // NOLINT(concurrency-mt-unsafe): one loader call at a time

@@ -204,34 +204,25 @@ WholeFile::ReadAt WholeFile::ReaderOf(int fd) {
     };
 }
 
-bool WholeFile::Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-bool WholeFile::NameTaken(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-bool WholeFile::Rewrite(const PathWalk& walk, const Produce& produce) {
-    const bool exists = walk.end == PathWalk::End::Reached;
-    if (!walk.folder.ok() ||
-        (exists ? walk.facts.kind != FileKind::Regular || (walk.facts.ownership.mode & 0222) == 0
-                : walk.end != PathWalk::End::Missing || !walk.last || walk.fromLink)) {
-        return false;
+std::optional<FileId> WholeFile::Rewrite(const Arrival& walk, const Produce& produce) {
+    const bool exists = walk.end() == Arrival::End::Reached;
+    if (!walk.folder().ok() || (exists && walk.entered()) ||
+        (exists
+             ? walk.facts().kind != FileKind::Regular || (walk.facts().ownership.mode & 0222) == 0
+             : walk.end() != Arrival::End::Missing || !walk.last() || walk.fromLink())) {
+        return std::nullopt;
     }
-    const int folder = walk.folder.get();
+    const int folder = walk.folder().get();
     // Opened for writing too: the user may write it, and the name still
     // leads to the very file the walk reached.
     UniqueFd old(-1);
     struct stat st {};
     if (exists) {
-        old = UniqueFd(::openat(folder, walk.name.c_str(),
+        old = UniqueFd(::openat(folder, walk.name().c_str(),
                                 O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!old.ok() || ::fstat(old.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            IdOf(st) != walk.id) {
-            return false;
+            IdOf(st) != walk.id()) {
+            return std::nullopt;
         }
     }
 
@@ -239,7 +230,7 @@ bool WholeFile::Rewrite(const PathWalk& walk, const Produce& produce) {
     UniqueFd out(-1);
     int refused = EEXIST;
     for (int attempt = 0; attempt < 100 && refused == EEXIST; ++attempt) {
-        temp = TempName(walk.name);
+        temp = TempName(walk.name());
         out = UniqueFd(::openat(folder, temp.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 exists ? 0600 : 0666));
@@ -248,8 +239,11 @@ bool WholeFile::Rewrite(const PathWalk& walk, const Produce& produce) {
     if (!out.ok()) {
         // Only where the folder refuses the user new files is the file itself
         // rewritten, without the all-or-nothing guarantee.
-        return exists && (refused == EACCES || refused == EPERM) &&
-               RewriteInPlace(old.get(), static_cast<std::uint64_t>(st.st_size), produce);
+        if (exists && (refused == EACCES || refused == EPERM) &&
+            RewriteInPlace(old.get(), static_cast<std::uint64_t>(st.st_size), produce)) {
+            return walk.id();
+        }
+        return std::nullopt;
     }
     if (exists) {
         // Best effort: the owner can only be kept where we may give files away.
@@ -258,6 +252,7 @@ bool WholeFile::Rewrite(const PathWalk& walk, const Produce& produce) {
     const ReadAt oldBytes = exists ? ReaderOf(old.get())
                                    : [](std::uint64_t, char*, std::size_t) -> ssize_t { return 0; };
     std::uint64_t offset = 0;
+    struct stat made {};
     const bool written =
         produce(oldBytes,
                 [&](std::string_view bytes) {
@@ -266,20 +261,20 @@ bool WholeFile::Rewrite(const PathWalk& walk, const Produce& produce) {
                     return ok;
                 }) &&
         (!exists || (::fchmod(out.get(), st.st_mode & 07777) == 0 && Unchanged(old.get(), st))) &&
-        ::fsync(out.get()) == 0 && out.Close();
+        ::fsync(out.get()) == 0 && ::fstat(out.get(), &made) == 0 && out.Close();
     if (!written) {
         (void)::unlinkat(folder, temp.c_str(), 0);
-        return false;
+        return std::nullopt;
     }
-    if (!TakePlace(folder, temp, walk.name, exists ? std::optional(walk.id) : std::nullopt)) {
-        return false;
+    if (!TakePlace(folder, temp, walk.name(), exists ? std::optional(walk.id()) : std::nullopt)) {
+        return std::nullopt;
     }
     UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.ok()) {
         // The rename is done; a failed directory sync cannot undo it.
         (void)::fsync(dir.get());
     }
-    return true;
+    return IdOf(made);
 }
 
 } // namespace zolt

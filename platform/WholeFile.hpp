@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -26,13 +27,6 @@ using Produce = std::function<bool(const ReadAt& old, const Append& out)>;
 // descriptor's own offset is not moved. The descriptor must outlive the value.
 [[nodiscard]] ReadAt ReaderOf(int fd);
 
-// Whether anything is at path (links followed; a dangling link is nothing).
-[[nodiscard]] bool Exists(const std::string& path);
-
-// Whether anything is at path itself, a link not followed (a dangling link is
-// something); when unsure, that something is.
-[[nodiscard]] bool NameTaken(const std::string& path);
-
 // Makes the file a walk found hold what produce writes from its old bytes:
 // the regular file the walk reached (End::Reached), or a new file where it
 // found the path's own last name missing (End::Missing, last, not from a
@@ -42,7 +36,9 @@ using Produce = std::function<bool(const ReadAt& old, const Append& out)>;
 // was exactly the file the walk reached (for a new file: unless the name was
 // still free), the old state is put back and nothing is written. The file
 // keeps its permissions (and its owner, where we may give files away).
-// Refused (false, the old file untouched): a file with no write bit at all
+// Returns which file the name now leads to: the new one, or the old one
+// rewritten in place.
+// Refused (nothing, the old file untouched): a file with no write bit at all
 // (read-only, even for root), one the user may not write, anything but a
 // regular file, a walk that ended otherwise, a folder where neither a
 // temporary file can be made nor the file written, an old file that changed
@@ -50,7 +46,7 @@ using Produce = std::function<bool(const ReadAt& old, const Append& out)>;
 // itself is writable, the file is rewritten in place: still exactly the file
 // the walk reached, but not all-or-nothing; memory then holds as much as the
 // new bytes run ahead of the old ones.
-[[nodiscard]] bool Rewrite(const PathWalk& walk, const Produce& produce);
+[[nodiscard]] std::optional<FileId> Rewrite(const Arrival& walk, const Produce& produce);
 
 } // namespace WholeFile
 

@@ -4,7 +4,9 @@
 
 // The captions and filter texts the windows give the standard dialogs they
 // open, and the names screen readers read. The windows' own texts are in their
-// layouts (Unit1.ui, Unit2.ui); the messages are in launchlist/Texts.hpp.
+// layouts (Unit1.ui, Unit2.ui); the messages are in the rooms that raise them
+// (launchlist/store/Texts.hpp, launchlist/start/StartMessages.hpp,
+// launchlist/edit/EditMessages.hpp).
 namespace zolt::captions {
 
 inline constexpr QStringView kOpenDialogTitle = u"実行ファイルの追加";

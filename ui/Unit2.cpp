@@ -1,5 +1,6 @@
 #include "ui/Unit2.hpp"
 
+#include "launchlist/edit/EditMessages.hpp"
 #include "ui/Captions.hpp"
 #include "ui/framework/Fonts.hpp"
 #include "ui/framework/Guard.hpp"

@@ -65,10 +65,10 @@ bool Searchable(FolderEntry& entry, Rules rules) {
 
 struct Level3 {
     Rules rules;
-    const PathTrust& trust;
-    const PathTrust::Walk& walk;
-    const DirectoryEnumerator& directories;
-    const std::string& folder; // the listed folder as opened
+    PathTrust::Judge& judge;
+    PathTrust::Standing standing; // in the listed folder
+    const Walker& walker;
+    const std::string& folder; // the listed folder's path as the list keeps it
 };
 
 bool HasExeExtension(std::string_view name) {
@@ -79,7 +79,8 @@ bool HasExeExtension(std::string_view name) {
 // whose name nobody else can take later. The cheap questions first: the name
 // and kind from readdir, one lstat per candidate, access() only for files
 // that have an execute bit at all (none means the user may not execute it),
-// and for a link its own owner before anything follows it, then the whole way.
+// and for a link its own owner before anything follows it, then the walk of
+// its whole way.
 bool Collectable(FolderEntry& file, const Level3& at) {
     if (IsDots(file.Name()) || Hidden(file, at.rules)) {
         return false;
@@ -92,80 +93,86 @@ bool Collectable(FolderEntry& file, const Level3& at) {
         (!HasExeExtension(file.Name()) || (file.WindowsAttributes() & kAttrSystem) != 0)) {
         return false;
     }
+    const auto own = file.Owner();
     if (kind == FileKind::Regular) {
-        const auto own = file.Owner();
-        if (!own || !at.walk.Holds(*own) ||
+        if (!own || !at.standing.Holds(*own) ||
             (at.rules == Rules::Linux && (own->mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0)) {
             return false;
         }
-    } else {
-        // A link another user could replace is dismissed before it is
-        // followed: chains they plant cost nothing.
-        const auto own = file.Owner();
-        if (!own || !at.walk.Keeps(*own) || file.TargetKind() != FileKind::Regular ||
-            !at.trust.TrustsLastingFile(at.directories.Path(at.folder + file.Name()))) {
-            return false;
-        }
+        return at.rules == Rules::Windows || file.UserMayExecute();
     }
-    return at.rules == Rules::Windows || file.UserMayExecute();
+    // A link another user could replace is dismissed before it is
+    // followed: chains they plant cost nothing.
+    if (!own || !at.standing.Keeps(*own)) {
+        return false;
+    }
+    const Arrival target = at.walker.Walk(at.folder + file.Name(), at.judge, {.execute = true});
+    return at.judge.Holds(target) && at.judge.Lasting(target) &&
+           (at.rules == Rules::Windows || target.mayExecute());
 }
 
 } // namespace
 
-void FindExecutables(std::string_view root, const TextRules& rules,
-                     const DirectoryEnumerator& directories, std::vector<std::string>& list) {
+void FindExecutables(std::string_view root, const TextRules& rules, const Walker& walker,
+                     const DirectoryEnumerator& directories, const UserFacts& user,
+                     std::vector<std::string>& list) {
     const Rules which = rules.IsSeparator('\\') ? Rules::Windows : Rules::Linux;
     const char sep = rules.PathSeparator();
     const std::string base(root);
-    const PathTrust trust = PathTrust::ForAccount(directories.User());
-    const std::optional<PathTrust::Walk> inRoot = trust.IntoFolder(directories.Path(base));
-    if (!inRoot || !inRoot->Lasting()) {
+    const PathTrust trust(user);
+    PathTrust::Judge judge(trust);
+    const Arrival top = walker.List(base, judge);
+    if (!judge.Entered(top) || !judge.Lasting(top)) {
         return;
     }
-    const auto top = directories.Open(base);
-    while (FolderEntry* level1 = top->Next()) {
+    FollowAll follow;
+    const auto level1s = directories.Open(top);
+    while (FolderEntry* level1 = level1s->Next()) {
         if (IsDots(level1->Name()) || !Searchable(*level1, which)) {
             continue;
         }
-        // An untrusted level-1 folder still leads back to the root through
-        // its "..", which nobody can repoint.
-        const auto own1 = level1->Owner();
-        const std::optional<PathTrust::Walk> inFolder =
-            own1 ? inRoot->Into(*own1) : std::optional<PathTrust::Walk>();
         const std::string folder = base + level1->Name() + sep;
-        const auto middle = directories.Open(folder);
-        while (FolderEntry* level2 = middle->Next()) {
+        const Arrival inFolder = walker.Step(top, level1->Name(), judge, {.list = true});
+        // Nothing reached through a folder others may add to is kept: a name
+        // freed there could be anyone's at the next start. Such a folder, and
+        // one the rule does not trust, still leads back to the root through
+        // its "..", which nobody can repoint: it is read only as far as that.
+        const bool keeps = judge.Entered(inFolder) && judge.Lasting(inFolder);
+        const std::optional<Arrival> looked =
+            keeps ? std::nullopt
+                  : std::optional(walker.Step(top, level1->Name(), follow, {.list = true}));
+        const auto level2s = directories.Open(keeps ? inFolder : *looked);
+        while (FolderEntry* level2 = level2s->Next()) {
             const std::string& name = level2->Name();
-            std::optional<PathTrust::Walk> walk;
-            if (name == ".") {
-                walk = inFolder;
-            } else if (name == "..") {
-                walk = inRoot;
-            } else if (inFolder && Searchable(*level2, which)) {
-                const auto own2 = level2->Owner();
-                walk = own2 ? inFolder->Into(*own2) : std::nullopt;
-            }
-            // Nothing reached through a folder others may add to is kept: a
-            // name freed there could be anyone's at the next start.
-            if (!walk || !walk->Lasting()) {
+            if (!keeps && name != "..") {
                 continue;
             }
-            const std::string sub = folder + name + sep;
-            const std::string& prefix = name == "." ? folder : sub;
-            const Level3 at{which, trust, *walk, directories, sub};
-            const auto files = directories.Open(sub);
-            while (FolderEntry* file = files->Next()) {
-                // Only a path the settings file gives back whole: a longer one
-                // would be cut when read, naming another file, and one a read
-                // would change could name another program.
-                if (prefix.size() + file->Name().size() > kMaxPathBytes ||
-                    !Collectable(*file, at)) {
-                    continue;
+            std::optional<Arrival> sub;
+            const Arrival* in = name == "." ? &inFolder : name == ".." ? &top : nullptr;
+            if (in == nullptr && Searchable(*level2, which)) {
+                in = &sub.emplace(walker.Step(inFolder, name, judge, {.list = true}));
+            }
+            if (in != nullptr && judge.Entered(*in) && judge.Lasting(*in)) {
+                const std::string listed = folder + name + sep;
+                const std::string& prefix = name == "." ? folder : listed;
+                const Level3 at{which, judge, judge.In(in->note()), walker, listed};
+                const auto files = directories.Open(*in);
+                while (FolderEntry* file = files->Next()) {
+                    // Only a path the settings file gives back whole: a longer
+                    // one would be cut when read, naming another file, and one
+                    // a read would change could name another program.
+                    if (prefix.size() + file->Name().size() > kMaxPathBytes ||
+                        !Collectable(*file, at)) {
+                        continue;
+                    }
+                    std::string path = prefix + file->Name();
+                    if (SettingsFile::Storable(path)) {
+                        list.push_back(std::move(path));
+                    }
                 }
-                std::string path = prefix + file->Name();
-                if (SettingsFile::Storable(path)) {
-                    list.push_back(std::move(path));
-                }
+            }
+            if (!keeps) {
+                break;
             }
         }
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/AccountFacts.hpp"
 #include "platform/DirectoryEnumerator.hpp"
+#include "platform/PathWalk.hpp"
 #include "platform/TextRules.hpp"
 
 #include <string>
@@ -16,7 +18,10 @@ namespace zolt {
 // root+D, the executables of root+D+sep+S are appended as
 // root+D+sep+S+sep+name, except that S = "." gives root+D+sep+name; ".." is
 // used as a name like any other, so the root's own executables come once per
-// level-1 folder. The root's own "." and ".." are no level-1 folders. Only
+// level-1 folder. The root's own "." and ".." are no level-1 folders. A
+// level-1 folder none of whose own entries could be kept (one PathTrust does
+// not trust, or one others may add names to, like /tmp) is read only as far
+// as its "..". Only
 // folders are entered (a link to a folder never is); hidden and system
 // entries are skipped at every level. Nothing is sorted, de-duplicated or
 // cut. A path the settings file could not give back whole is left out: one
@@ -37,14 +42,17 @@ namespace zolt {
 // - An executable ("*.EXE"): Windows, a file (links followed) whose name ends
 //   with ".EXE" in any case; Linux, a regular file (links followed) that the
 //   user may execute.
-// - Under both, only what PathTrust trusts for the listing's user over the
-//   whole path, root included: nobody but the user and root can have planted
-//   or changed it. And only by a Lasting way (PathTrust::Walk): the list is
-//   kept for later starts, and a name freed in a folder others may add to,
-//   such as /tmp, could be taken by anyone by then; a link in one is not
-//   followed at all.
+// - Under both, only what PathTrust trusts for user over the whole path,
+//   root included: nobody but the user and root can have planted or changed
+//   it. And only by a Lasting way (PathTrust::Standing): the list is kept for
+//   later starts, and a name freed in a folder others may add to, such as
+//   /tmp, could be taken by anyone by then; a link in one is not followed at
+//   all.
+// Every folder is reached by a walk (walker) and listed from what the walk
+// opened (directories); every link by a walk of its path.
 // Anything else is skipped silently.
-void FindExecutables(std::string_view root, const TextRules& rules,
-                     const DirectoryEnumerator& directories, std::vector<std::string>& list);
+void FindExecutables(std::string_view root, const TextRules& rules, const Walker& walker,
+                     const DirectoryEnumerator& directories, const UserFacts& user,
+                     std::vector<std::string>& list);
 
 } // namespace zolt

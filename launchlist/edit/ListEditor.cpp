@@ -1,5 +1,6 @@
 #include "launchlist/edit/ListEditor.hpp"
 
+#include "launchlist/edit/EditMessages.hpp"
 #include "launchlist/store/EntryRules.hpp"
 #include "launchlist/store/Error.hpp"
 
@@ -8,13 +9,14 @@
 namespace zolt {
 
 ListEditor::ListEditor(SettingsFile settings, const EntryCollator& collator, TextRules rules)
-    : settings_(std::move(settings)), judged_(settings_.Judge()), rules_(std::move(rules)),
-      list_(collator) {
+    : settings_(std::move(settings)), rules_(std::move(rules)), list_(collator) {
     // Past the last key present every entry repeats it, so the runs hold every
     // entry the list could keep, in the order they are first read.
     std::vector<SettingsFile::Run> runs;
     try {
-        runs = settings_.ReadRuns(settings_.ReadCount());
+        const SettingsFile::Reading reading = settings_.Open();
+        judged_ = reading.Judgement();
+        runs = reading.ReadRuns(reading.ReadCount());
     } catch (const Error& e) {
         refusal_ = e.what();
     }
@@ -114,8 +116,7 @@ void ListEditor::OK() {
     if (refusal_) {
         throw Error(*refusal_);
     }
-    settings_.WriteIni(list_.Entries(), judged_);
-    judged_ = settings_.Judge();
+    judged_ = settings_.WriteIni(list_.Entries(), judged_);
     closed_ = true;
 }
 

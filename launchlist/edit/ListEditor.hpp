@@ -2,7 +2,6 @@
 
 #include "launchlist/edit/FileList.hpp"
 #include "launchlist/store/SettingsFile.hpp"
-#include "launchlist/store/Texts.hpp"
 #include "platform/EntryCollator.hpp"
 #include "platform/TextRules.hpp"
 
@@ -50,14 +49,15 @@ public:
         DroppedAsDuplicate, // equal to an entry but for case: nothing added, rows rebuilt
     };
 
-    // Load: reads the count and the entries from settings (missing keys repeat
-    // the entry before, each cut to 255 bytes; a huge count costs only the
-    // keys present), keeps them sorted by collator
-    // with the first of equal entries, then ListMake in file-name mode.
-    // Loading never throws: a count that is no number (ReadCount's error)
-    // loads nothing, and OK then refuses with that error, as for an untrusted
-    // list. collator must outlive the editor. File-name rows use rules to find
-    // the last separator.
+    // Loads, as the dialog's creation step: opens settings once (Open) and
+    // reads the count and the entries from it (missing keys repeat the entry
+    // before, each cut to 255 bytes; a huge count costs only the keys
+    // present), keeps them sorted by collator with the first of equal
+    // entries, then ListMake in file-name mode. Loading never throws: a list
+    // that cannot be read or whose count is no number (Open's and ReadCount's
+    // errors) loads nothing, and OK then refuses with that error, as for an
+    // untrusted list. collator must outlive the editor. File-name rows use
+    // rules to find the last separator.
     ListEditor(SettingsFile settings, const EntryCollator& collator, TextRules rules);
 
     // --- state ---
@@ -102,7 +102,8 @@ public:
     // closed. A refused write throws zolt::Error ("<path> に書き込めません")
     // and leaves the editor exactly as it was, still open; so does a settings
     // file that is no longer the one the list was loaded from (replaced,
-    // removed, made meanwhile). A list others could have written (an untrusted
+    // removed, made meanwhile): the write judges the file once, against what
+    // the load judged. A list others could have written (an untrusted
     // settings file) loads as empty and is never written: OK throws
     // UntrustedListMessage the same way; so does a list whose count is no
     // number, with MalformedCountMessage (written, its Count would lose every
@@ -116,7 +117,8 @@ private:
     void Remove(std::vector<std::size_t> ascendingRows);
 
     SettingsFile settings_;
-    // The file the list was loaded from: OK writes that one or nothing.
+    // The file the list was loaded from (or last written): OK writes that
+    // one or nothing.
     SettingsFile::Judged judged_;
     // Why the file was not loaded and must not be written, if it was not.
     std::optional<std::string> refusal_;

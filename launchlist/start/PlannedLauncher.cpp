@@ -1,23 +1,16 @@
 #include "launchlist/start/PlannedLauncher.hpp"
 
-#include "launchlist/start/StartPlan.hpp"
-#include "platform/ProcessStarter.hpp"
-
-#include <utility>
-
 namespace zolt {
-
-PlannedLauncher::PlannedLauncher(std::unique_ptr<const StartFacts> facts)
-    : facts_(std::move(facts)) {}
 
 StartResult PlannedLauncher::Start(const char* commandLine) {
     const StartPlan::Command command =
-        StartPlan::Plan(commandLine == nullptr ? "" : commandLine, *facts_);
+        StartPlan::Plan(commandLine == nullptr ? "" : commandLine, facts_, services_);
     if (command.file.empty()) {
-        return {command.failure};
+        return {command.failure, 0, {}};
     }
-    const int error = ProcessStarter::Start(command.file, command.argv);
-    return error == 0 ? StartResult{} : StartResult{StartFailure::Refused, error};
+    const int error = spawner_.Start(command.file, command.argv);
+    return error == 0 ? StartResult{}
+                      : StartResult{StartFailure::Refused, error, spawner_.ErrorText(error)};
 }
 
 } // namespace zolt

@@ -2,6 +2,7 @@
 
 #include "launchlist/start/HexWord.hpp"
 #include "launchlist/trust/PathTrust.hpp"
+#include "platform/PathSearch.hpp"
 
 #include <algorithm>
 #include <array>
@@ -67,32 +68,63 @@ StartPlan::Command Failed(StartFailure failure) {
     return {{}, {}, failure};
 }
 
-// The command the entry names, before any terminal: rules 1 of Plan.
-StartPlan::Command Resolve(std::string_view entry, const StartFacts& facts) {
+// A program's file: read, and whether the user may execute it asked.
+constexpr Wants kProgram{.read = true, .execute = true};
+
+// Whether a walk reached something other than a folder.
+bool NamesFile(const Arrival& walk) {
+    return walk.end() == Arrival::End::Reached && walk.facts().kind != FileKind::Directory;
+}
+
+// The command the entry names, before any terminal (rule 1 of Plan), and the
+// walk that reached its file.
+struct Resolved {
     StartPlan::Command command;
+    std::optional<Arrival> file;
+};
+
+Resolved Resolve(std::string_view entry, const StartFacts& facts, const StartServices& services) {
     if (entry.empty()) {
-        return Failed(StartFailure::NoSuchFile);
+        return {Failed(StartFailure::NoSuchFile), std::nullopt};
     }
-    // A bare name is never a file of the working folder, which whoever
-    // chose it may have filled: it is looked up on PATH, as execvp does.
-    if (entry.find('/') != std::string_view::npos && facts.NamesFile(std::string(entry))) {
-        command.file = entry;
-        command.argv.emplace_back(entry);
-        return command;
+    // The user listed this file to run it: the look at it decides nothing
+    // about who put it there.
+    FollowAll follow;
+    if (entry.starts_with('/')) {
+        Arrival whole = services.files.Walk(entry, follow, kProgram);
+        if (NamesFile(whole)) {
+            return {{std::string(entry), {std::string(entry)}, StartFailure::None},
+                    std::move(whole)};
+        }
     }
+    StartPlan::Command command;
     command.argv = StartPlan::SplitWords(entry);
     if (command.argv.empty() || command.argv.front().empty()) {
-        return Failed(StartFailure::NoSuchFile);
+        return {Failed(StartFailure::NoSuchFile), std::nullopt};
     }
     const std::string& first = command.argv.front();
-    if (first.find('/') != std::string::npos) {
+    if (first.starts_with('/')) {
         command.file = first;
-    } else if (auto found = facts.OnPath(first)) {
-        command.file = std::move(*found);
-    } else {
-        return Failed(StartFailure::NotOnPath);
+        return {std::move(command), services.files.Walk(first, follow, kProgram)};
     }
-    return command;
+    // A path from the working folder names whatever file whoever chose that
+    // folder put there; a bare name is looked up on PATH only, as execvp does.
+    if (first.find('/') != std::string::npos) {
+        return {Failed(StartFailure::NotFullPath), std::nullopt};
+    }
+    auto found = PathSearch::FindProgram(first, facts.path ? facts.path->c_str() : nullptr,
+                                         services.files, follow, kProgram);
+    if (!found) {
+        return {Failed(StartFailure::NotOnPath), std::nullopt};
+    }
+    command.file = std::move(found->path);
+    return {std::move(command), std::move(found->file)};
+}
+
+// Whether the walk reached a file the user may execute that nobody but the
+// user and root can have put there or changed.
+bool Trusted(const Arrival& walk, const PathTrust::Judge& judge) {
+    return walk.mayExecute() && judge.Holds(walk);
 }
 
 } // namespace
@@ -178,22 +210,27 @@ bool StartPlan::IsDisplayLibrary(std::string_view soname) {
     return false;
 }
 
-bool StartPlan::NeedsTerminal(const std::string& path, const ProgramFacts& program,
-                              const StartFacts& facts) {
+bool StartPlan::NeedsTerminal(const std::string& path, const Arrival& file,
+                              const ProgramFacts& program, const StartServices& services) {
     if (program.format == ProgramFormat::Other) {
         return false;
     }
-    if (const auto key = facts.DesktopEntry(path)) {
+    if (const auto key = services.desktopEntries.Find(path, file)) {
         return *key == TerminalKey::True;
     }
     return program.format == ProgramFormat::Script ||
            std::none_of(program.needed.begin(), program.needed.end(), IsDisplayLibrary);
 }
 
-std::optional<StartPlan::Terminal> StartPlan::TerminalFor(const StartFacts& facts) {
+std::optional<StartPlan::Terminal> StartPlan::TerminalFor(const StartFacts& facts,
+                                                          const StartServices& services) {
+    const PathTrust trust(facts.user);
+    PathTrust::Judge judge(trust);
     for (const KnownTerminal& known : kTerminals) {
-        if (auto file = facts.OnPath(known.name)) {
-            return Terminal{std::move(*file), {known.name, known.option}};
+        if (auto found = PathSearch::FindProgram(
+                known.name, facts.path ? facts.path->c_str() : nullptr, services.files, judge, {},
+                [&judge](const Arrival& walk) { return Trusted(walk, judge); })) {
+            return Terminal{std::move(found->path), {known.name, known.option}};
         }
     }
     return std::nullopt;
@@ -208,16 +245,18 @@ std::vector<std::string> StartPlan::HelperCandidates(std::string_view programFol
             Lexical(folder + "/" ZOLT_HELPER_FROM_BINDIR "/" ZOLT_HELPER_NAME)};
 }
 
-std::optional<std::string> StartPlan::FindHelper(const StartFacts& facts) {
-    for (std::string& candidate : HelperCandidates(facts.ProgramFolder())) {
-        if (IsSafeHelperPath(candidate, facts)) {
+std::optional<std::string> StartPlan::FindHelper(const StartFacts& facts,
+                                                 const StartServices& services) {
+    for (std::string& candidate : HelperCandidates(facts.programFolder)) {
+        if (IsSafeHelperPath(candidate, facts, services)) {
             return std::move(candidate);
         }
     }
     return std::nullopt;
 }
 
-bool StartPlan::IsSafeHelperPath(const std::string& path, const StartFacts& facts) {
+bool StartPlan::IsSafeHelperPath(const std::string& path, const StartFacts& facts,
+                                 const StartServices& services) {
     // A leading "/" keeps every word from reading as an option; the rest are
     // characters that no terminal, nor the shell some of them run the joined
     // words with, treats as anything but themselves: no blank, quote, "$",
@@ -227,42 +266,41 @@ bool StartPlan::IsSafeHelperPath(const std::string& path, const StartFacts& fact
                                   (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '/' ||
                                   c == '-';
                        });
+    if (!plain) {
+        return false;
+    }
     // Every terminal program runs through the helper, so one that someone
     // else could have planted or changed would run with the user's rights.
-    return plain && facts.Program(path).executable && PathTrust(facts.User(), [&facts] {
-                                                          return facts.Account();
-                                                      }).TrustsFile(facts.Path(path));
+    const PathTrust trust(facts.user);
+    PathTrust::Judge judge(trust);
+    return Trusted(services.files.Walk(path, judge, {.execute = true}), judge);
 }
 
-StartPlan::Command StartPlan::Plan(std::string_view entry, const StartFacts& facts) {
-    Command command = Resolve(entry, facts);
+StartPlan::Command StartPlan::Plan(std::string_view entry, const StartFacts& facts,
+                                   const StartServices& services) {
+    Resolved resolved = Resolve(entry, facts, services);
+    Command& command = resolved.command;
     if (command.file.empty()) {
         return command;
     }
-    const ProgramFacts program = facts.Program(command.file);
+    const Arrival& file = *resolved.file;
+    const ProgramFacts program = services.programs.Read(file);
     if (!program.executable) {
-        return Failed(facts.NamesFile(command.file) ? StartFailure::NotExecutable
-                                                    : StartFailure::NoSuchFile);
+        return Failed(NamesFile(file) ? StartFailure::NotExecutable : StartFailure::NoSuchFile);
     }
-    if (!NeedsTerminal(command.file, program, facts)) {
+    if (!NeedsTerminal(command.file, file, program, services)) {
         return command;
     }
-    auto terminal = TerminalFor(facts);
-    auto helper = terminal ? FindHelper(facts) : std::nullopt;
-    std::string file = command.file;
-    if (file.front() != '/') {
-        // Joined, not tidied: a ".." after a link leads where the link points.
-        const std::string folder = facts.CurrentFolder();
-        file = folder.empty() ? std::string() : folder + (folder.back() == '/' ? "" : "/") + file;
-    }
+    auto terminal = TerminalFor(facts, services);
+    auto helper = terminal ? FindHelper(facts, services) : std::nullopt;
     // Without a safe form the program still starts, only unseen.
-    if (!terminal || !helper || file.empty()) {
+    if (!terminal || !helper) {
         return command;
     }
     std::vector<std::string> argv = std::move(terminal->words);
     argv.reserve(argv.size() + 2 + command.argv.size());
     argv.push_back(std::move(*helper));
-    argv.push_back(HexWord::Encode(file));
+    argv.push_back(HexWord::Encode(command.file));
     for (const std::string& word : command.argv) {
         argv.push_back(HexWord::Encode(word));
     }

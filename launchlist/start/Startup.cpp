@@ -1,13 +1,13 @@
 #include "launchlist/start/Startup.hpp"
 
 #include "launchlist/discover/FindExecutables.hpp"
+#include "launchlist/start/StartMessages.hpp"
 #include "launchlist/store/EntryRules.hpp"
 #include "launchlist/store/Error.hpp"
-#include "launchlist/store/Texts.hpp"
-#include "platform/ProcessStarter.hpp"
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace zolt {
 
@@ -19,16 +19,19 @@ std::string Startup::Create() {
     commandLine_.fill('\0');
     drawn_ = false;
     services_.settings.RequireTrusted();
-    const std::int32_t count = services_.settings.ReadCount();
+    const SettingsFile::Reading list =
+        services_.chosen ? services_.settings.Open(*std::exchange(services_.chosen, std::nullopt))
+                         : services_.settings.Open();
+    const std::int32_t count = list.ReadCount();
     std::vector<std::string> discovered;
     if (count != 0) {
         listSize_ = static_cast<std::size_t>(std::max(count, 0));
     } else {
         // The search takes seconds: what it finds is stored only where no
         // list appeared meanwhile.
-        const SettingsFile::Judged judged = services_.settings.Judge();
-        FindExecutables(services_.root, services_.rules, services_.directories, discovered);
-        services_.settings.WriteIni(discovered, judged);
+        FindExecutables(services_.root, services_.rules, services_.walker, services_.directories,
+                        services_.user, discovered);
+        (void)services_.settings.WriteIni(discovered, list.Judgement());
         listSize_ = discovered.size();
     }
 
@@ -41,8 +44,7 @@ std::string Startup::Create() {
     std::uniform_int_distribution<std::size_t> draw(0, listSize_ - 1);
     const std::size_t chosen = draw(generator);
     chosenIndex_ = static_cast<std::int32_t>(chosen);
-    chosenEntry_ =
-        count != 0 ? services_.settings.ReadEntry(chosenIndex_) : std::move(discovered[chosen]);
+    chosenEntry_ = count != 0 ? list.ReadEntry(chosenIndex_) : std::move(discovered[chosen]);
 
     std::string message =
         StartedMessage(FileNamePart(chosenEntry_, services_.rules), services_.rules);
@@ -52,7 +54,7 @@ std::string Startup::Create() {
     return message;
 }
 
-void Startup::Show() {
+void Startup::StartDrawn() {
     // An empty drawn entry is tried too: it names no file, which the user is
     // told rather than shown a start that never happened.
     if (!drawn_) {
@@ -60,11 +62,8 @@ void Startup::Show() {
     }
     const StartResult result = services_.launcher.Start(commandLine_.data());
     if (result.failure != StartFailure::None) {
-        const std::string systemText = result.failure == StartFailure::Refused
-                                           ? ProcessStarter::ErrorText(result.error)
-                                           : std::string();
-        throw Error(
-            StartFailedMessage(commandLine_.data(), result.failure, systemText, services_.rules));
+        throw Error(StartFailedMessage(commandLine_.data(), result.failure, result.systemText,
+                                       services_.rules));
     }
 }
 

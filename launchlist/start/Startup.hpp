@@ -1,13 +1,16 @@
 #pragma once
 
+#include "launchlist/start/Launcher.hpp"
 #include "launchlist/store/SettingsFile.hpp"
+#include "platform/AccountFacts.hpp"
 #include "platform/Clock.hpp"
 #include "platform/DirectoryEnumerator.hpp"
-#include "platform/Launcher.hpp"
+#include "platform/PathWalk.hpp"
 #include "platform/TextRules.hpp"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,13 @@ namespace zolt {
 // What a start needs from the outside world; the caller owns every service.
 struct StartupServices {
     SettingsFile settings;
+    // The walk that chose the settings file (SettingsLocation::Chosen): the
+    // start reads the list from it, so the list is walked once.
+    std::optional<Arrival> chosen;
     std::string root; // where a first-run discovery searches ("/" on Linux)
     TextRules rules;
+    UserFacts user; // whom a first-run discovery collects for
+    const Walker& walker;
     const DirectoryEnumerator& directories;
     Launcher& launcher;
     const Clock& clock;
@@ -26,6 +34,8 @@ struct StartupServices {
 // One start of the program: get the launch list (discovering it on a first
 // run), draw one entry, start it.
 //
+// The list is judged and opened once, and the count and the drawn entry are
+// read from that one open file, so they come from one version of it.
 // A list read from the settings file is never held: the draw needs only its
 // size (the count), and the drawn entry is then read alone. So a start costs
 // what the file holds, and a hand-edited huge count draws over all its
@@ -42,10 +52,11 @@ public:
     // have written; then nothing is drawn and CommandLine stays empty.
     [[nodiscard]] std::string Create();
 
-    // The show step: starts CommandLine, once the creation step drew an
-    // entry (nothing after it failed). Throws Error(StartFailedMessage) naming
-    // CommandLine and why, when it could not be started.
-    void Show();
+    // The show step, which shows nothing itself: starts CommandLine, once the
+    // creation step drew an entry (nothing after it failed). Throws
+    // Error(StartFailedMessage) naming CommandLine and why, when it could not
+    // be started.
+    void StartDrawn();
 
     // Size of this start's FileList: the count read, or what discovery found
     // (0 for a negative count).

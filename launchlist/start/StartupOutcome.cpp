@@ -28,7 +28,7 @@ StartupOutcome StartupOutcome::Run(Startup& startup) noexcept {
             outcome.error = MessageOf(std::current_exception());
         }
         // After a failed creation step nothing is drawn and nothing starts.
-        startup.Show();
+        startup.StartDrawn();
     } catch (...) {
         outcome.message.clear();
         outcome.error = MessageOf(std::current_exception());

@@ -50,9 +50,9 @@ std::optional<std::size_t> FileKeyIndex(std::string_view name) {
 }
 
 // Calls visit(i, value) for each key FileI of the first Item section of the
-// list open at list, in file order, until it returns Stop.
-template <typename Visit> void ScanFileKeys(const UniqueFd& list, Visit&& visit) {
-    ProfileFile::Scan(WholeFile::ReaderOf(list.get()), kItemSections,
+// list open at list (none: -1), in file order, until it returns Stop.
+template <typename Visit> void ScanFileKeys(int list, Visit&& visit) {
+    ProfileFile::Scan(WholeFile::ReaderOf(list), kItemSections,
                       [&](std::string_view, const ProfileFile::Key& key) {
                           const auto index = FileKeyIndex(key.name);
                           return index ? visit(*index, key.value) : ProfileFile::ScanStep::Continue;
@@ -114,31 +114,50 @@ std::optional<std::int32_t> SettingsFile::ParseCount(std::string_view text) {
     return value;
 }
 
-UniqueFd SettingsFile::OpenList() const {
+SettingsFile::Reading SettingsFile::Open() const {
     if (Path().empty()) {
-        return UniqueFd(-1);
+        return {*this, std::nullopt, {}};
     }
-    const PathTrust trust(system_.user);
+    const PathTrust trust(user_);
     PathTrust::Judge judge(trust);
-    PathWalk walk = system_.walk(Path(), judge, PathWalk::Making::None);
-    if (!judge.Holds(walk)) {
-        return UniqueFd(-1);
-    }
-    // A list that is there but cannot be read is no missing list: read as
-    // one, its count would make a first run whose search replaces it.
-    if (!walk.entry.ok()) {
-        throw Error(ReadRefusedMessage(Path(), text_));
-    }
-    return std::move(walk.entry);
+    return ReadingOf(walker_->Read(Path(), judge));
 }
 
-std::int32_t SettingsFile::ReadCount() const {
+SettingsFile::Reading SettingsFile::Open(Arrival chosen) const {
+    if (Path().empty() || chosen.asked() != Path()) {
+        return Open();
+    }
+    return ReadingOf(std::move(chosen));
+}
+
+SettingsFile::Reading SettingsFile::ReadingOf(Arrival walk) const {
+    const PathTrust trust(user_);
+    const PathTrust::Judge judge(trust);
+    switch (SettingsLocation::Look(judge, walk)) {
+    case SettingsLocation::ListAt::Trusted:
+        // A list that is there but cannot be read is no missing list: read
+        // as one, its count would make a first run whose search replaces it.
+        if (!walk.entry().ok()) {
+            throw Error(ReadRefusedMessage(Path(), text_));
+        }
+        {
+            const Judged judged{Judged::What::File, walk.id()};
+            return {*this, std::move(walk), judged};
+        }
+    case SettingsLocation::ListAt::Free:
+    case SettingsLocation::ListAt::MissingWay:
+        return {*this, std::nullopt, {Judged::What::NoFile, {}}};
+    default:
+        return {*this, std::nullopt, {}};
+    }
+}
+
+std::int32_t SettingsFile::Reading::ReadCount() const {
     std::int32_t count = 0;
     std::optional<std::string> malformed;
     // Only the first Count of the first ItemCount section counts, so the read
     // ends there: a start does not pay for the entries below it.
-    const UniqueFd list = OpenList();
-    ProfileFile::Scan(WholeFile::ReaderOf(list.get()), kCountSections,
+    ProfileFile::Scan(WholeFile::ReaderOf(ListFd()), kCountSections,
                       [&](std::string_view, const ProfileFile::Key& key) {
                           if (!AsciiEqualIgnoringCase(key.name, kCountKey)) {
                               return ProfileFile::ScanStep::Continue;
@@ -154,18 +173,18 @@ std::int32_t SettingsFile::ReadCount() const {
                           return ProfileFile::ScanStep::Stop;
                       });
     if (malformed) {
-        throw Error(MalformedCountMessage(Path(), *malformed, text_));
+        throw Error(MalformedCountMessage(file_->Path(), *malformed, file_->text_));
     }
     return count;
 }
 
-std::vector<SettingsFile::Run> SettingsFile::ReadRuns(std::int32_t count) const {
+std::vector<SettingsFile::Run> SettingsFile::Reading::ReadRuns(std::int32_t count) const {
     std::vector<Run> runs;
     if (count <= 0) {
         return runs;
     }
     bool inOrder = true;
-    ScanFileKeys(OpenList(), [&](std::size_t index, std::string_view value) {
+    ScanFileKeys(ListFd(), [&](std::size_t index, std::string_view value) {
         if (index < static_cast<std::size_t>(count)) {
             const auto first = static_cast<std::int32_t>(index);
             inOrder = inOrder && (runs.empty() || runs.back().first < first);
@@ -187,14 +206,14 @@ std::vector<SettingsFile::Run> SettingsFile::ReadRuns(std::int32_t count) const 
     return runs;
 }
 
-std::string SettingsFile::ReadEntry(std::int32_t index) const {
+std::string SettingsFile::Reading::ReadEntry(std::int32_t index) const {
     std::string entry;
     if (index < 0) {
         return entry;
     }
     const auto wanted = static_cast<std::size_t>(index);
     std::optional<std::size_t> best;
-    ScanFileKeys(OpenList(), [&](std::size_t found, std::string_view value) {
+    ScanFileKeys(ListFd(), [&](std::size_t found, std::string_view value) {
         // A repeat of the best key so far loses to the first of its name.
         if (found > wanted || (best && found <= *best)) {
             return ProfileFile::ScanStep::Continue;
@@ -206,7 +225,7 @@ std::string SettingsFile::ReadEntry(std::int32_t index) const {
     return entry;
 }
 
-std::vector<std::string> SettingsFile::ReadIni(std::int32_t count) const {
+std::vector<std::string> SettingsFile::Reading::ReadIni(std::int32_t count) const {
     std::vector<std::string> entries;
     const std::vector<Run> runs = ReadRuns(count);
     entries.reserve(static_cast<std::size_t>(std::max(count, 0)));
@@ -223,33 +242,17 @@ void SettingsFile::RequireTrusted() const {
     }
 }
 
-SettingsFile::Judged SettingsFile::Judge() const {
-    if (Path().empty()) {
-        return {};
-    }
-    const PathTrust trust(system_.user);
-    PathTrust::Judge judge(trust);
-    const PathWalk walk = system_.walk(Path(), judge, PathWalk::Making::None);
-    switch (SettingsLocation::Look(judge, walk)) {
-    case SettingsLocation::ListAt::Trusted:
-        return {Judged::What::File, walk.id};
-    case SettingsLocation::ListAt::Free:
-    case SettingsLocation::ListAt::MissingWay:
-        return {Judged::What::NoFile, {}};
-    default:
-        return {};
-    }
+SettingsFile::Judged SettingsFile::WriteIni(const std::vector<std::string>& list) const {
+    return Write(list, nullptr);
 }
 
-void SettingsFile::WriteIni(const std::vector<std::string>& list) const {
-    Write(list, nullptr);
+SettingsFile::Judged SettingsFile::WriteIni(const std::vector<std::string>& list,
+                                            const Judged& judged) const {
+    return Write(list, &judged);
 }
 
-void SettingsFile::WriteIni(const std::vector<std::string>& list, const Judged& judged) const {
-    Write(list, &judged);
-}
-
-void SettingsFile::Write(const std::vector<std::string>& list, const Judged* judged) const {
+SettingsFile::Judged SettingsFile::Write(const std::vector<std::string>& list,
+                                         const Judged* judged) const {
     RequireTrusted();
     const std::string& named = location_.path;
     for (const std::string& entry : list) {
@@ -260,16 +263,14 @@ void SettingsFile::Write(const std::vector<std::string>& list, const Judged* jud
     if (Path().empty()) {
         throw Error(WriteRefusedMessage(named, text_));
     }
-    const PathTrust trust(system_.user);
+    const PathTrust trust(user_);
     PathTrust::Judge judge(trust);
-    const PathWalk walk =
-        system_.walk(Path(), judge,
-                     location_.folderToCreate.empty() ? PathWalk::Making::None
-                                                      : PathWalk::Making::PrivateFolders);
+    const Arrival walk =
+        walker_->Walk(Path(), judge, {.makePrivateFolders = !location_.folderToCreate.empty()});
     Judged now;
     switch (SettingsLocation::Look(judge, walk)) {
     case SettingsLocation::ListAt::Trusted:
-        now = {Judged::What::File, walk.id};
+        now = {Judged::What::File, walk.id()};
         break;
     case SettingsLocation::ListAt::Free:
         now = {Judged::What::NoFile, {}};
@@ -289,11 +290,14 @@ void SettingsFile::Write(const std::vector<std::string>& list, const Judged* jud
     for (std::size_t i = 0; i < list.size(); ++i) {
         changes.push_back({std::string(kItemSection), FileKey(i), list[i]});
     }
-    if (!WholeFile::Rewrite(walk, [&](const WholeFile::ReadAt& old, const WholeFile::Append& out) {
+    const std::optional<FileId> written =
+        WholeFile::Rewrite(walk, [&](const WholeFile::ReadAt& old, const WholeFile::Append& out) {
             return ProfileFile::Rewrite(old, out, changes);
-        })) {
+        });
+    if (!written) {
         throw Error(WriteRefusedMessage(Path(), text_));
     }
+    return {Judged::What::File, *written};
 }
 
 } // namespace zolt

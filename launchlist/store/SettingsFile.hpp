@@ -2,8 +2,8 @@
 
 #include "launchlist/store/SettingsLocation.hpp"
 #include "launchlist/store/Texts.hpp"
+#include "platform/AccountFacts.hpp"
 #include "platform/PathWalk.hpp"
-#include "platform/SettingsFacts.hpp"
 #include "platform/TextRules.hpp"
 #include "platform/UniqueFd.hpp"
 
@@ -23,11 +23,12 @@ namespace zolt {
 //   File0=...
 //   File(N-1)=...
 //
-// Each operation walks down the file's path from "/" and releases it before
-// returning. The walk is judged by PathTrust step by step on what it opens
-// (system.walk), and reads and writes use what the walk judged: a list
-// reached by a way or in a form the rule refuses reads as no file, and a
-// name that no longer leads to the file judged is never written.
+// Each use judges and opens the file once: a walk down its path from "/",
+// judged by PathTrust step by step on what it opens, and reads and writes use
+// what the walk judged: a list reached by a way or in a form the rule refuses
+// reads as no file, and a name that no longer leads to the file judged is
+// never written. A use's reads all come from one open file (Reading), so
+// they read one version of the list.
 // Its error messages are in text's charset (the host's value, as the path is).
 class SettingsFile {
 public:
@@ -36,13 +37,14 @@ public:
     // refuses every write with the error naming its path; an Untrusted one
     // reads as no file too, and RequireTrusted and every write throw
     // UntrustedListMessage(path).
-    SettingsFile(SettingsLocation location, TextRules text,
-                 SettingsFacts system = SettingsFacts::System())
-        : location_(std::move(location)), text_(std::move(text)), system_(std::move(system)) {}
+    // Every walk goes through walker, which must outlive the file (and its
+    // copies), judged for user.
+    SettingsFile(SettingsLocation location, TextRules text, const Walker& walker, UserFacts user)
+        : location_(std::move(location)), text_(std::move(text)), walker_(&walker), user_(user) {}
     // The file at path, whose folder is there already (tests, benchmarks).
-    SettingsFile(std::string path, TextRules text, SettingsFacts system = SettingsFacts::System())
+    SettingsFile(std::string path, TextRules text, const Walker& walker, UserFacts user)
         : SettingsFile(SettingsLocation{SettingsLocation::Kind::BesideProgram, std::move(path), {}},
-                       std::move(text), std::move(system)) {}
+                       std::move(text), walker, user) {}
 
     // A count text as the stored format reads it: "0x"/"0X" on a text longer
     // than two characters, or a leading "$", is hexadecimal (up to 32 bits,
@@ -65,14 +67,6 @@ public:
     // written (an Untrusted location); nothing otherwise.
     void RequireTrusted() const;
 
-    // ItemCount/Count; 0 for a missing file (or one the rule refuses to
-    // read), section or key, and for a blank value. Any other value that
-    // ParseCount finds no number in throws Error(MalformedCountMessage(path,
-    // value)), and a trusted list the user may not read throws
-    // Error(ReadRefusedMessage(path)): read as 0 either would make a first
-    // run, whose search replaces the list.
-    [[nodiscard]] std::int32_t ReadCount() const;
-
     // One stretch of the list ReadIni(count) gives: entry stands at index
     // first and repeats up to the next run's first (the last run up to count).
     struct Run {
@@ -81,26 +75,7 @@ public:
         friend bool operator==(const Run&, const Run&) = default;
     };
 
-    // The list ReadIni(count) gives, as runs in index order: one per File key
-    // present below count (the first key of a name counts), each cut to 255
-    // bytes, led by a run of an empty entry when File0 is missing. Nothing for
-    // count <= 0. Costs what the file holds, not what count says: a
-    // hand-edited Count=2147483647 over two keys is two runs.
-    [[nodiscard]] std::vector<Run> ReadRuns(std::int32_t count) const;
-
-    // Entry index (>= 0) of ReadIni(count), the same for every count above
-    // index: the highest File key at or below index, cut to 255 bytes; empty
-    // when there is none. One pass over the file that holds no more than that
-    // entry and the line being read.
-    [[nodiscard]] std::string ReadEntry(std::int32_t index) const;
-
-    // File0 .. File(count-1) of section Item in order, each cut to 255 bytes.
-    // A missing key repeats the entry before it (an empty entry for File0).
-    // Nothing for count <= 0. Reading never fails. Holds count strings, so a
-    // count taken from the file belongs in ReadRuns or ReadEntry instead.
-    [[nodiscard]] std::vector<std::string> ReadIni(std::int32_t count) const;
-
-    // What the list's name leads to, as a write would judge it now.
+    // What the list's name led to, as a write would judge it.
     struct Judged {
         enum class What : std::uint8_t {
             NoFile, // no list yet, and one may be made there
@@ -111,34 +86,84 @@ public:
         FileId id;
         friend bool operator==(const Judged&, const Judged&) = default;
     };
-    [[nodiscard]] Judged Judge() const;
+
+    // One use's look at the list: judged and opened once. Everything it
+    // reads comes from that one open file, and Judgement() is what the walk
+    // found, so a write after it (WriteIni with it) replaces exactly what
+    // was read. It refers to its file.
+    class Reading {
+    public:
+        // ItemCount/Count; 0 for a missing file (or one the rule refuses to
+        // read), section or key, and for a blank value. Any other value that
+        // ParseCount finds no number in throws Error(MalformedCountMessage(
+        // path, value)): read as 0 it would make a first run, whose search
+        // replaces the list.
+        [[nodiscard]] std::int32_t ReadCount() const;
+
+        // The list ReadIni(count) gives, as runs in index order: one per File
+        // key present below count (the first key of a name counts), each cut
+        // to 255 bytes, led by a run of an empty entry when File0 is missing.
+        // Nothing for count <= 0. Costs what the file holds, not what count
+        // says: a hand-edited Count=2147483647 over two keys is two runs.
+        [[nodiscard]] std::vector<Run> ReadRuns(std::int32_t count) const;
+
+        // Entry index (>= 0) of ReadIni(count), the same for every count
+        // above index: the highest File key at or below index, cut to 255
+        // bytes; empty when there is none. One pass over the file that holds
+        // no more than that entry and the line being read.
+        [[nodiscard]] std::string ReadEntry(std::int32_t index) const;
+
+        // File0 .. File(count-1) of section Item in order, each cut to 255
+        // bytes. A missing key repeats the entry before it (an empty entry
+        // for File0). Nothing for count <= 0. Holds count strings, so a count
+        // taken from the file belongs in ReadRuns or ReadEntry instead.
+        [[nodiscard]] std::vector<std::string> ReadIni(std::int32_t count) const;
+
+        [[nodiscard]] const Judged& Judgement() const { return judged_; }
+
+    private:
+        friend class SettingsFile;
+        Reading(const SettingsFile& file, std::optional<Arrival> list, Judged judged)
+            : file_(&file), list_(std::move(list)), judged_(judged) {}
+        [[nodiscard]] int ListFd() const { return list_ ? list_->entry().get() : -1; }
+        const SettingsFile* file_;
+        // The walk that reached the list and opened it; none for no list.
+        std::optional<Arrival> list_;
+        Judged judged_;
+    };
+
+    // Walks to the list once and opens it. A trusted list the user may not
+    // read throws Error(ReadRefusedMessage(path)): read as missing, its count
+    // would make a first run whose search replaces it. An untrusted or
+    // unusable location reads as no file.
+    [[nodiscard]] Reading Open() const;
+    // The same from the walk that chose this file (SettingsLocation::Chosen),
+    // when it was asked for this file's path (links on the way or not): the
+    // choice and the reads are one walk.
+    [[nodiscard]] Reading Open(Arrival chosen) const;
 
     // Writes Count = list size, then File0 .. File(size-1) in list order, in one
-    // replacement of the file. Keys past the new count stay; all other lines
-    // stay byte for byte. Throws Error("<path> に書き込めません") when the write
-    // is refused, or when an entry holds a line break or a NUL byte (it would
-    // read back as a shorter entry, and a different program would start); the
-    // old file is then exactly as it was. Missing folders to create are made
-    // first. A list others could have written, or a way to it they could have
-    // changed, is never written: UntrustedListMessage(path). A new list is
-    // made only where only the user and root can add names (never in a sticky
-    // folder), and never through a link.
-    void WriteIni(const std::vector<std::string>& list) const;
-    // The same, but only over what Judge() found earlier: refused ("<path> に
-    // 書き込めません") when the name now leads anywhere else (another file, a
-    // link put in, a list where there was none, none where there was one).
-    void WriteIni(const std::vector<std::string>& list, const Judged& judged) const;
+    // replacement of the file, and says what the name now leads to. Keys past the new count stay;
+    // all other lines stay byte for byte. Throws Error("<path> に書き込めません") when the write is
+    // refused, or when an entry holds a line break or a NUL byte (it would read back as a shorter
+    // entry, and a different program would start); the old file is then exactly as it was. Missing
+    // folders to create are made first. A list others could have written, or a way to it they could
+    // have changed, is never written: UntrustedListMessage(path). A new list is made only where
+    // only the user and root can add names (never in a sticky folder), and never through a link.
+    Judged WriteIni(const std::vector<std::string>& list) const;
+    // The same, but only over what a Reading found earlier: refused ("<path>
+    // に書き込めません") when the name now leads anywhere else (another file,
+    // a link put in, a list where there was none, none where there was one).
+    Judged WriteIni(const std::vector<std::string>& list, const Judged& judged) const;
 
 private:
-    // The list open for reading, when its walk reaches a regular file the
-    // rule trusts; otherwise not ok(). A trusted list the user may not read
-    // throws Error(ReadRefusedMessage(path)), for every read alike.
-    [[nodiscard]] UniqueFd OpenList() const;
-    void Write(const std::vector<std::string>& list, const Judged* judged) const;
+    [[nodiscard]] Reading ReadingOf(Arrival walk) const;
+    Judged Write(const std::vector<std::string>& list, const Judged* judged) const;
 
     SettingsLocation location_;
     TextRules text_;
-    SettingsFacts system_;
+    const Walker* walker_;
+    UserFacts user_;
 };
 
 } // namespace zolt

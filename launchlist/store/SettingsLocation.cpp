@@ -19,8 +19,7 @@ std::size_t FileNameStart(std::string_view path, const TextRules& rules) {
 }
 
 // An absolute folder named by a variable, without trailing slashes ("" for "/").
-std::optional<std::string> AbsoluteFolder(const SettingsFacts& system, const char* name) {
-    std::optional<std::string> value = system.environment(name);
+std::optional<std::string> AbsoluteFolder(std::optional<std::string> value) {
     if (!value || !value->starts_with('/')) {
         return std::nullopt;
     }
@@ -30,11 +29,12 @@ std::optional<std::string> AbsoluteFolder(const SettingsFacts& system, const cha
     return value;
 }
 
-// What is at path, judged by trust.
-SettingsLocation::ListAt LookAt(const SettingsFacts& system, const PathTrust& trust,
-                                const std::string& path) {
-    PathTrust::Judge judge(trust);
-    return SettingsLocation::Look(judge, system.walk(path, judge, PathWalk::Making::None));
+// Whether anything is at path itself, a link not followed (a dangling link is
+// something), however the way to it was made; when unsure, that something is.
+bool NameTaken(const Walker& walker, const std::string& path) {
+    FollowAll follow;
+    const Arrival walk = walker.Look(path, follow);
+    return walk.end() != Arrival::End::Missing || walk.fromLink();
 }
 
 } // namespace
@@ -51,52 +51,56 @@ std::string SettingsLocation::IniFileName(std::string_view executablePath, const
 }
 
 SettingsLocation::ListAt SettingsLocation::Look(const PathTrust::Judge& judge,
-                                                const PathWalk& walk) {
-    switch (walk.end) {
-    case PathWalk::End::Reached:
+                                                const Arrival& walk) {
+    switch (walk.end()) {
+    case Arrival::End::Reached:
         if (judge.Holds(walk)) {
             return ListAt::Trusted;
         }
         // Anything else the user or root put there is theirs to mind.
-        return walk.facts.kind != FileKind::Regular &&
-                       judge.In(walk.note).Holds(walk.facts.ownership)
+        return walk.facts().kind != FileKind::Regular &&
+                       judge.In(walk.note()).Holds(walk.facts().ownership)
                    ? ListAt::Other
                    : ListAt::Refused;
-    case PathWalk::End::Missing:
-        if (walk.fromLink) {
+    case Arrival::End::Missing:
+        if (walk.fromLink()) {
             return ListAt::Other; // a link's target is never made
         }
-        if (!walk.last) {
+        if (!walk.last()) {
             return ListAt::MissingWay;
         }
-        return judge.In(walk.note).Closed() ? ListAt::Free : ListAt::Open;
-    case PathWalk::End::Refused:
+        return judge.In(walk.note()).Closed() ? ListAt::Free : ListAt::Open;
+    case Arrival::End::Refused:
         return ListAt::Refused;
-    case PathWalk::End::Blocked:
+    case Arrival::End::Blocked:
         break;
     }
     return ListAt::Unknown;
 }
 
-SettingsLocation SettingsLocation::Choose(std::string_view programPath, const TextRules& rules,
-                                          const SettingsFacts& system) {
+SettingsLocation::Chosen SettingsLocation::Choose(std::string_view programPath,
+                                                  const TextRules& rules,
+                                                  const SettingsFacts& facts,
+                                                  const Walker& walker) {
     const std::string_view fileName = programPath.substr(FileNameStart(programPath, rules));
     const std::string iniName = IniFileName(fileName.empty() ? kProgramName : fileName, rules);
     if (!programPath.starts_with('/')) {
-        return {Kind::Unusable, iniName, {}};
+        return {{Kind::Unusable, iniName, {}}, std::nullopt};
     }
 
     std::string beside = IniFileName(programPath, rules);
-    const std::size_t nameStart = FileNameStart(beside, rules);
-    const std::string besideFolder = nameStart <= 1 ? "/" : beside.substr(0, nameStart - 1);
-    const PathTrust trust(system.user);
-    switch (LookAt(system, trust, beside)) {
+    const PathTrust trust(facts.user);
+    PathTrust::Judge judge(trust);
+    // The walk that judges a place opens the list there too: a start reads
+    // it from that walk.
+    Arrival besideWalk = walker.Walk(beside, judge, {.read = true, .create = true});
+    switch (Look(judge, besideWalk)) {
     case ListAt::Trusted:
     case ListAt::Other:
-        return {Kind::BesideProgram, std::move(beside), {}};
+        return {{Kind::BesideProgram, std::move(beside), {}}, std::move(besideWalk)};
     case ListAt::Free:
-        if (system.acceptsNewFiles(besideFolder)) {
-            return {Kind::BesideProgram, std::move(beside), {}};
+        if (besideWalk.mayCreate()) {
+            return {{Kind::BesideProgram, std::move(beside), {}}, std::move(besideWalk)};
         }
         break;
     case ListAt::Open:
@@ -106,35 +110,37 @@ SettingsLocation SettingsLocation::Choose(std::string_view programPath, const Te
     case ListAt::Unknown:
         // A list there, behind a way others could change, is not used; with
         // none, such a folder is as good as a read-only one.
-        if (system.exists(beside)) {
-            return {Kind::Untrusted, std::move(beside), {}};
+        if (NameTaken(walker, beside)) {
+            return {{Kind::Untrusted, std::move(beside), {}}, std::nullopt};
         }
         break;
     }
 
-    std::optional<std::string> configHome = AbsoluteFolder(system, "XDG_CONFIG_HOME");
+    std::optional<std::string> configHome = AbsoluteFolder(facts.configHome);
     if (!configHome) {
-        if (auto home = AbsoluteFolder(system, "HOME")) {
+        if (auto home = AbsoluteFolder(facts.home)) {
             configHome = *home + "/.config";
         }
     }
     if (!configHome) {
-        return {Kind::Unusable, "~/.config/" + std::string(kFolderName) + "/" + iniName, {}};
+        return {{Kind::Unusable, "~/.config/" + std::string(kFolderName) + "/" + iniName, {}},
+                std::nullopt};
     }
     std::string folder = *configHome + "/" + std::string(kFolderName);
     std::string path = folder + "/" + iniName;
-    switch (LookAt(system, trust, path)) {
+    Arrival configWalk = walker.Read(path, judge);
+    switch (Look(judge, configWalk)) {
     case ListAt::Trusted:
     case ListAt::Other:
     case ListAt::Free:
     case ListAt::MissingWay:
-        return {Kind::UserConfig, std::move(path), std::move(folder)};
+        return {{Kind::UserConfig, std::move(path), std::move(folder)}, std::move(configWalk)};
     case ListAt::Open:
     case ListAt::Refused:
     case ListAt::Unknown:
         break;
     }
-    return {Kind::Untrusted, std::move(path), {}};
+    return {{Kind::Untrusted, std::move(path), {}}, std::nullopt};
 }
 
 } // namespace zolt

@@ -5,6 +5,7 @@
 #include "platform/SettingsFacts.hpp"
 #include "platform/TextRules.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,7 +52,7 @@ struct SettingsLocation {
         // The way could not be gone: unreadable, a loop, a file for a folder.
         Unknown,
     };
-    [[nodiscard]] static ListAt Look(const PathTrust::Judge& judge, const PathWalk& walk);
+    [[nodiscard]] static ListAt Look(const PathTrust::Judge& judge, const Arrival& walk);
 
     // The settings path for an executable: its extension (from the last "."
     // with no separator after it) replaced by ".INI", or ".INI" appended when
@@ -59,6 +60,11 @@ struct SettingsLocation {
     // bytes only under rules that cut the program's own paths (Windows).
     [[nodiscard]] static std::string IniFileName(std::string_view executablePath,
                                                  const TextRules& rules);
+
+    // A location, and the walk that judged it: where it is the file's own
+    // walk, opened for reading, the start reads the list from it
+    // (SettingsFile::Open), so the list is walked once.
+    struct Chosen;
 
     // The settings file for the program at programPath, chosen in this order,
     // each place judged by a walk down its path (Look):
@@ -77,8 +83,14 @@ struct SettingsLocation {
     // unknown: the path named is IniFileName of its file name, "zolt.INI" for
     // none), or when rule 3 finds no usable home (the path named is
     // "~/.config/zolt/<name>.INI").
-    [[nodiscard]] static SettingsLocation
-    Choose(std::string_view programPath, const TextRules& rules, const SettingsFacts& system);
+    [[nodiscard]] static Chosen Choose(std::string_view programPath, const TextRules& rules,
+                                       const SettingsFacts& facts, const Walker& walker);
+};
+
+struct SettingsLocation::Chosen {
+    SettingsLocation location;
+    // The walk of location.path, for BesideProgram and UserConfig.
+    std::optional<Arrival> walk;
 };
 
 } // namespace zolt

@@ -6,8 +6,14 @@
 #   system-calls   launchlist/'s objects call nothing of the system: the only
 #                  C functions they import are the C++ runtime's and memory
 #                  and string helpers, and no C++ library part that asks the
-#                  system (files, clocks, randomness from the kernel, threads).
-# Usage: house.sh layers SOURCE_DIR | house.sh system-calls LIBZOLT_LAUNCHLIST.a
+#                  system (files, clocks, randomness from the kernel, threads);
+#   one-walk       no code but the walk (platform/PathWalk.cpp) resolves a
+#                  path by name: no object of the archives given imports a
+#                  call that does (stat, lstat, realpath, readlink, open,
+#                  opendir, access, statfs, fopen, chdir, std::filesystem,
+#                  file streams), and no source passes AT_FDCWD to an *at call.
+# Usage: house.sh layers SOURCE_DIR | house.sh system-calls LIBZOLT_LAUNCHLIST.a |
+#        house.sh one-walk SOURCE_DIR ARCHIVE...
 set -euo pipefail
 
 fail() {
@@ -77,9 +83,43 @@ system_calls() {
     fi
 }
 
-case "${1:-}" in
+one_walk() {
+    local src=$1 archive bad=""
+    shift
+    command -v nm >/dev/null || fail "no nm to read the archives"
+    for archive in "$@"; do
+        local imports
+        imports=$(nm -u -A "$archive" | sed 's/^[^:]*\.a://')
+        [ -n "$imports" ] || fail "$archive imports nothing: not the library that was meant"
+        # member: U symbol, the walk's own object left out.
+        bad+=$(grep -v '^PathWalk\.cpp\.o:' <<<"$imports" | awk '{print $1, $NF}' |
+            grep -E ' (l?stat(64)?|__(l|f)?xstat(64)?|realpath|readlink|open(64)?|opendir|e?access|euidaccess|statv?fs(64)?|fopen(64)?|chdir)$' || true)$'\n'
+        bad+=$(grep -v '^PathWalk\.cpp\.o:' <<<"$imports" | awk '{print $1, $NF}' |
+            grep -E ' _Z.*(filesystem|basic_filebuf|basic_[io]?fstream)' || true)$'\n'
+    done
+    bad=$(grep -v '^$' <<<"$bad" || true)
+    if [ -n "$bad" ]; then
+        echo "resolved by name outside the walk:" >&2
+        c++filt <<<"$bad" >&2
+        fail "a look at a path outside the walk: go through platform/PathWalk"
+    fi
+    local named
+    named=$(cd "$src" && grep -rn 'AT_FDCWD' platform launchlist app ui --include='*.cpp' \
+        --include='*.hpp' | grep -v '^platform/PathWalk\.cpp:' || true)
+    [ -z "$named" ] || {
+        echo "$named" >&2
+        fail "an *at call from the working folder outside the walk"
+    }
+}
+
+mode=${1:-}
+case "$mode" in
 layers) layers "$2" ;;
 system-calls) system_calls "$2" ;;
-*) fail "usage: $0 layers SOURCE_DIR | system-calls ARCHIVE" ;;
+one-walk)
+    shift
+    one_walk "$@"
+    ;;
+*) fail "usage: $0 layers SOURCE_DIR | system-calls ARCHIVE | one-walk SOURCE_DIR ARCHIVE..." ;;
 esac
-echo "PASS: $1"
+echo "PASS: $mode"

@@ -15,8 +15,16 @@
 # the program shows its window and starts its list's marker.
 # CASE "workdir": the list holds a bare name; the program is started from a
 # folder open to all, where the other user has put a program of that name and
-# a terminal. PATH holds empty and relative entries before the user's folder
-# of programs. The user's own program runs, nothing of the other user's.
+# a terminal. PATH holds empty and relative entries, and a folder of the other
+# user's with terminals, before the user's folder of programs. The user's own
+# program runs, nothing of the other user's.
+# CASE "xdg": the environment names a folder of the other user's for the
+# programs Zolt starts to read: XDG_DATA_HOME, where their D-Bus service for
+# the accessibility bus waits for the session bus a terminal starts (none
+# runs yet), or XDG_CONFIG_HOME, where the toolkit reads its logging rules.
+# The program starts nothing and says in one line which variable; the same
+# service of the user's own, in a folder of the user's own, does run when the
+# terminal's bus asks for it.
 #
 # Each plugin announces itself by creating a file named after its kind in
 # $ZOLT_TEST_PLANTED_MARKS. Uses $ZOLT_TEST_DISPLAY when set, else starts a
@@ -103,17 +111,19 @@ plugins() {
     done
 }
 # Runs the program in $1 as the user, from working folder $2, with PATH $3
-# (no terminal on it: the markers, scripts, start by themselves); waits up to
-# 20 s for it to end. Standard error goes to $work/err.
+# (no terminal on it: the markers, scripts, start by themselves) and the
+# variables that follow; waits up to 20 s for it to end. Standard error goes
+# to $work/err.
 run_zolt() {
-    local status=0 sanitizers=()
+    local status=0 sanitizers=() folder=$1 cwd=$2 path=$3
+    shift 3
     # The sanitizer build's settings, which the test command gives every test.
     [ -n "${LSAN_OPTIONS:-}" ] && sanitizers+=(LSAN_OPTIONS="$LSAN_OPTIONS")
     [ -n "${ASAN_OPTIONS:-}" ] && sanitizers+=(ASAN_OPTIONS="$ASAN_OPTIONS")
-    (cd "$2" && exec env -i DISPLAY="$DISPLAY" PATH="$3" LANG=C.UTF-8 HOME="$work/home" \
+    (cd "$cwd" && exec env -i DISPLAY="$DISPLAY" PATH="$path" LANG=C.UTF-8 HOME="$work/home" \
         XDG_DATA_HOME="$work/empty" XDG_DATA_DIRS="$work/empty" \
-        ZOLT_TEST_PLANTED_MARKS="$marks" "${sanitizers[@]}" \
-        "$setpriv" --reuid="$user" --regid="$user" --clear-groups "$1/zolt") \
+        ZOLT_TEST_PLANTED_MARKS="$marks" "${sanitizers[@]}" "$@" \
+        "$setpriv" --reuid="$user" --regid="$user" --clear-groups "$folder/zolt") \
         >"$work/out" 2>"$work/err" &
     zolt_pid=$!
     for _ in $(seq 400); do
@@ -197,12 +207,98 @@ workdir)
         as "$other" chmod 0755 "$pub/$name"
     done
 
-    run_zolt "$app" "$pub" "::.:bin:$bin:" || fail "the program ended with $?: $(cat "$work/err")"
+    # A folder of the other user's, named on PATH before the user's own, with
+    # terminals only: the user's program is a script, and would start in one.
+    theirs="$work/theirs"
+    mkdir -m 0755 "$theirs"
+    chown "$other:$other" "$theirs"
+    for name in x-terminal-emulator gnome-terminal konsole xfce4-terminal xterm; do
+        printf '#!/bin/sh\n: >"%s/planted-theirs-%s"\n' "$marks" "$name" |
+            as "$other" tee "$theirs/$name" >/dev/null
+        as "$other" chmod 0755 "$theirs/$name"
+    done
+
+    run_zolt "$app" "$pub" "::.:bin:$theirs:$bin:" ||
+        fail "the program ended with $?: $(cat "$work/err")"
     [ "$(cat "$marks/user-tool" 2>/dev/null)" = one ] ||
         fail "the user's own zolt-test-tool did not run with its argument"
     planted=$(cd "$marks" && ls planted-* 2>/dev/null || true)
     [ -z "$planted" ] || fail "the other user's files ran: $planted"
-    echo "PASS: PATH's own zolt-test-tool ran; nothing from the working folder did"
+    echo "PASS: PATH's own zolt-test-tool ran; nothing from the working folder or the other user's terminals did"
+    ;;
+xdg)
+    command -v dbus-run-session >/dev/null && command -v dbus-send >/dev/null ||
+        fail "no dbus-run-session and dbus-send to start a session bus with"
+    app="$work/app"
+    mkdir -m 0755 "$app"
+    chown "$user:$user" "$app"
+    portable "$app"
+    # The user's own terminal: it starts a session bus of its own, as a
+    # terminal does where none runs, asks it for the accessibility bus, then
+    # runs what it was given.
+    bin="$work/bin"
+    mkdir -m 0755 "$bin"
+    printf '#!/bin/sh
+dbus-run-session -- dbus-send --session --reply-timeout=1000 --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+shift
+exec "$@"
+' \
+        >"$bin/x-terminal-emulator"
+    chmod 0755 "$bin/x-terminal-emulator"
+    chown -R "$user:$user" "$bin"
+    # A data folder holding the accessibility bus's service, as owner $2 in
+    # folder $1; running, it leaves the mark $3.
+    service() {
+        local folder=$1 owner=$2 mark=$3
+        as "$owner" mkdir -p "$folder/dbus-1/services"
+        printf '#!/bin/sh
+: >"%s/%s"
+sleep 2
+' "$marks" "$mark" |
+            as "$owner" tee "$folder/a11y-bus" >/dev/null
+        as "$owner" chmod 0755 "$folder/a11y-bus"
+        printf '[D-BUS Service]
+Name=org.a11y.Bus
+Exec=%s
+' "$folder/a11y-bus" |
+            as "$owner" tee "$folder/dbus-1/services/org.a11y.Bus.service" >/dev/null
+    }
+    mkdir -m 0755 "$work/theirs"
+    chown "$other:$other" "$work/theirs"
+    service "$work/theirs/data" "$other" planted-a11y
+    as "$other" mkdir -p "$work/theirs/config/QtProject"
+    printf '[Rules]
+*=true
+' | as "$other" tee "$work/theirs/config/QtProject/qtlogging.ini" >/dev/null
+    for variable in XDG_DATA_HOME=$work/theirs/data XDG_CONFIG_HOME=$work/theirs/config; do
+        status=0
+        run_zolt "$app" "$work" "$bin:/usr/bin:/bin" "$variable" || status=$?
+        sleep 0.5
+        [ -z "$(ls -A "$marks")" ] ||
+            fail "with $variable these ran: $(ls "$marks" | tr '\n' ' ')$(cat "$work/err")"
+        [ "$status" -eq 1 ] || fail "with $variable the program ended with $status: $(cat "$work/err")"
+        [ "$(wc -l <"$work/err")" -eq 1 ] || fail "standard error holds not one line: $(cat "$work/err")"
+        line=$(cat "$work/err")
+        [[ "$line" == "zolt: will not run with $variable: "* ]] ||
+            fail "the line does not name $variable: $line"
+        echo "PASS: $line"
+    done
+
+    # The control: the user's own service, in the user's own data folder, is
+    # started by the terminal's session bus: the test would see the other's.
+    own="$work/own"
+    mkdir -m 0755 "$own"
+    chown "$user:$user" "$own"
+    service "$own" "$user" own-a11y
+    run_zolt "$app" "$work" "$bin:/usr/bin:/bin" XDG_DATA_HOME="$own" ||
+        fail "with the user's own data folder the program ended with $?: $(cat "$work/err")"
+    for _ in $(seq 200); do
+        [ -e "$marks/listed" ] && [ -e "$marks/own-a11y" ] && break
+        sleep 0.05
+    done
+    [ -e "$marks/listed" ] || fail "the listed program did not run in the terminal: $(cat "$work/err")"
+    [ -e "$marks/own-a11y" ] || fail "the terminal's session bus did not start the user's own service"
+    echo "PASS: the user's own accessibility service ran on the terminal's bus; the other's never did"
     ;;
 *) fail "unknown case $case_name" ;;
 esac

@@ -9,8 +9,8 @@
 # Rows "count_*": a Count that is no number is an error, and nothing is
 # searched, written or started; the forms the reader takes start the listed
 # marker. Rows "start_*": a drawn entry that cannot be started (no such file,
-# not on PATH, not executable, refused by the kernel) is an error, and
-# nothing runs. After OK on an error box the program ends by its timer.
+# not a full path, not on PATH, not executable, refused by the kernel) is an
+# error, and nothing runs. After OK on an error box the program ends by its timer.
 #
 # Every run is fenced: the user nobody (65534) runs the program in private
 # mount and PID namespaces, chrooted into a tree whose system folders are
@@ -174,6 +174,9 @@ rows=(
     "start_not_on_path|Count=1|zolt-no-such-program --now|error"
     "start_not_executable|Count=1|$app/readable.sh|error"
     "start_exec_format|Count=1|$app/commands|error"
+    # From the working folder ("/" in the fence) these would name the decoy.
+    "start_relative_path|Count=1|markers/decoy|error"
+    "start_dot_slash|Count=1|./markers/decoy --now|error"
 )
 list="$root$app/zolt.INI"
 for row in "${rows[@]}"; do

@@ -1,8 +1,11 @@
-// Writing a list over any existing file, then reading it, gives the list back,
-// and the file's foreign lines survive byte for byte and in order.
+// Writing a list over any existing file, then reading it, gives the list back
+// from the very file the write says it made, and the file's foreign lines
+// survive byte for byte and in order.
 // Input: the old file, a 0xFF byte, then entries separated by 0xFE.
 #include "launchlist/store/EntryRules.hpp"
 #include "launchlist/store/SettingsFile.hpp"
+#include "platform/AccountFacts.hpp"
+#include "platform/PathWalk.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -86,10 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(original.data(), static_cast<std::streamsize>(original.size()));
     }
-    const zolt::SettingsFile settings(path, zolt::TextRules::Posix());
-    settings.WriteIni(list);
-    if (settings.ReadCount() != static_cast<std::int32_t>(list.size()) ||
-        settings.ReadIni(settings.ReadCount()) != list) {
+    static const zolt::SystemWalker walker;
+    const zolt::SettingsFile settings(path, zolt::TextRules::Posix(), walker,
+                                      zolt::UserFacts::OfThisProcess());
+    const zolt::SettingsFile::Judged made = settings.WriteIni(list);
+    const zolt::SettingsFile::Reading read = settings.Open();
+    if (read.Judgement() != made || read.ReadCount() != static_cast<std::int32_t>(list.size()) ||
+        read.ReadIni(read.ReadCount()) != list) {
         std::abort();
     }
 

@@ -5,11 +5,12 @@
 // start there; none of it may be the other user's, nor reached through a
 // name the other user could take.
 #include "launchlist/discover/FindExecutables.hpp"
+#include "launchlist/start/DesktopEntries.hpp"
 #include "launchlist/start/StartPlan.hpp"
 #include "platform/LinuxDirectoryEnumerator.hpp"
-#include "platform/SystemStartFacts.hpp"
 #include "support/Asker.hpp"
 #include "support/RealTree.hpp"
+#include "support/System.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -49,25 +50,55 @@ std::vector<std::string> BelowRoot(const std::string& root, std::vector<std::str
 // What a first run keeps, sorted.
 std::vector<std::string> Discovered(const std::string& root) {
     std::vector<std::string> list;
-    FindExecutables(root, TextRules::Posix(), LinuxDirectoryEnumerator(), list);
+    FindExecutables(root, TextRules::Posix(), test::Files(),
+                    LinuxDirectoryEnumerator(test::Files()), UserFacts::OfThisProcess(), list);
     std::sort(list.begin(), list.end());
     return BelowRoot(root, list);
 }
 
-// What starts for entry, from working folder cwd with PATH path: the file,
-// then argv; nothing when nothing starts. Zolt's own folder is root/app.
+// The command planned for entry, from working folder cwd with PATH path and
+// the applications folders given. Zolt's own folder is root/app.
+StartPlan::Command Planned(const std::string& root, const char* entry, const char* path,
+                           const char* cwd, std::vector<std::string> applications = {}) {
+    if (::chdir(At(root, cwd).c_str()) != 0) {
+        return {"(cannot enter the working folder)", {}, StartFailure::None};
+    }
+    for (std::string& folder : applications) {
+        folder = At(root, folder);
+    }
+    const StartFacts facts{At(root, path), root + "app", UserFacts::OfThisProcess()};
+    const LinuxDirectoryEnumerator listing(test::Files());
+    const DesktopEntrySearch desktop(std::move(applications), facts.path, test::Files(), listing,
+                                     facts.user);
+    const SystemProgramReader programs;
+    return StartPlan::Plan(At(root, entry), facts, {test::Files(), programs, desktop});
+}
+
+// What starts for entry (see Planned): the file, then argv; nothing when
+// nothing starts.
 std::vector<std::string> Started(const std::string& root, const char* entry, const char* path,
                                  const char* cwd) {
-    if (::chdir(At(root, cwd).c_str()) != 0) {
-        return {"(cannot enter the working folder)"};
-    }
-    const SystemStartFacts facts(At(root, path), DesktopEntryFinder({}), root + "app");
-    const StartPlan::Command command = StartPlan::Plan(At(root, entry), facts);
+    const StartPlan::Command command = Planned(root, entry, path, cwd);
     if (command.file.empty()) {
         return {};
     }
     std::vector<std::string> words{command.file};
     words.insert(words.end(), command.argv.begin(), command.argv.end());
+    return BelowRoot(root, words);
+}
+
+// The file that starts for entry (see Planned), and the helper a terminal
+// gets; nothing when nothing starts.
+std::vector<std::string> StartedFile(const std::string& root, const char* entry, const char* path,
+                                     std::vector<std::string> applications = {}) {
+    const StartPlan::Command command = Planned(root, entry, path, "@", std::move(applications));
+    if (command.file.empty()) {
+        return {};
+    }
+    std::vector<std::string> words{command.file};
+    if (command.argv.size() > 2) {
+        words.push_back(command.argv[2]);
+    }
     return BelowRoot(root, words);
 }
 
@@ -185,6 +216,76 @@ const std::vector<AttackCase> kAttacks{
       {"pub", Kind::Folder, 01777, Who::Root}},
      [](const std::string& root) { return Started(root, "@bin/tool", "::.:bin", "@pub"); },
      {"bin/tool", "bin/tool"}},
+    // A terminal runs every terminal program with the user's rights, like the
+    // helper: one another user could have put early on PATH is passed over.
+    {"terminalOfAnotherUserEarlyOnPath",
+     {{"bin/tool"},
+      {"app/zolt-exec"},
+      {"terminals/x-terminal-emulator", Kind::File, 0755, Who::Root},
+      {"theirs/x-terminal-emulator", Kind::File, 0755, Who::Other},
+      {"theirs", Kind::Folder, 0755, Who::Other},
+      {"pub/x-terminal-emulator", Kind::File, 0755, Who::Other},
+      {"pub", Kind::Folder, 01777, Who::Root}},
+     [](const std::string& root) {
+         return StartedFile(root, "@bin/tool", "@theirs:@pub:@terminals");
+     },
+     {"terminals/x-terminal-emulator", "app/zolt-exec"}},
+    {"onlyTerminalsOfAnotherUserOnPath",
+     {{"bin/tool"},
+      {"app/zolt-exec"},
+      {"theirs/x-terminal-emulator", Kind::File, 0755, Who::Other},
+      {"theirs", Kind::Folder, 0755, Who::Other}},
+     [](const std::string& root) { return StartedFile(root, "@bin/tool", "@theirs"); },
+     {"bin/tool"}},
+    // A desktop entry another user could have put or changed decides
+    // nothing: not in a folder they may add to, nor in one of theirs. The
+    // script starts in a terminal, as with no entry at all.
+    {"desktopEntriesOfAnotherUser",
+     {{"bin/tool"},
+      {"app/zolt-exec"},
+      {"terminals/x-terminal-emulator", Kind::File, 0755, Who::Root},
+      {"pub/applications/tool.desktop", Kind::File, 0644, Who::Other,
+       "[Desktop Entry]\nExec=@bin/tool\nTerminal=false\n"},
+      {"pub/applications", Kind::Folder, 0755, Who::Other},
+      {"pub", Kind::Folder, 01777, Who::Root},
+      {"shared/applications/tool.desktop", Kind::File, 0666, Who::Me,
+       "[Desktop Entry]\nExec=@bin/tool\nTerminal=false\n"},
+      {"open/tool.desktop", Kind::File, 0644, Who::Other,
+       "[Desktop Entry]\nExec=@bin/tool\nTerminal=false\n"},
+      {"open", Kind::Folder, 01777, Who::Root}},
+     [](const std::string& root) {
+         return StartedFile(root, "@bin/tool", "@terminals",
+                            {"@pub/applications", "@shared/applications", "@open"});
+     },
+     {"terminals/x-terminal-emulator", "app/zolt-exec"}},
+    // The user's own entry does decide: the row above fails for the rule,
+    // not for want of a search.
+    {"desktopEntryOfTheUsersOwn",
+     {{"bin/tool"},
+      {"app/zolt-exec"},
+      {"terminals/x-terminal-emulator", Kind::File, 0755, Who::Root},
+      {"mine/applications/tool.desktop", Kind::File, 0644, Who::Me,
+       "[Desktop Entry]\nExec=@bin/tool\nTerminal=false\n"}},
+     [](const std::string& root) {
+         return StartedFile(root, "@bin/tool", "@terminals", {"@mine/applications"});
+     },
+     {"bin/tool"}},
+    // A path from the working folder names whatever the folder's owner put
+    // there: it starts nothing, whoever's file it would find.
+    {"relativeEntriesFromAWorkingFolderOthersWrite",
+     {{"pub/tool", Kind::File, 0755, Who::Other},
+      {"pub/sub/tool", Kind::File, 0755, Who::Other},
+      {"pub/sub", Kind::Folder, 0755, Who::Other},
+      {"pub", Kind::Folder, 01777, Who::Root}},
+     [](const std::string& root) {
+         std::vector<std::string> started;
+         for (const char* entry : {"./tool", "sub/tool", "\"./tool\" -x", "../pub/tool"}) {
+             const std::vector<std::string> words = Started(root, entry, "@bin", "@pub");
+             started.insert(started.end(), words.begin(), words.end());
+         }
+         return started;
+     },
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PlantedFileAttackTest,

@@ -1,5 +1,7 @@
 #include "platform/HostCodeset.hpp"
 
+#include "launchlist/edit/EditMessages.hpp"
+#include "launchlist/start/StartMessages.hpp"
 #include "launchlist/store/Texts.hpp"
 #include "support/TestLocales.hpp"
 #include "support/TestNames.hpp"

@@ -1,5 +1,6 @@
 #include "platform/LinuxDirectoryEnumerator.hpp"
 
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 
 #include <filesystem>
@@ -17,16 +18,22 @@ using testing::IsEmpty;
 using testing::Pair;
 using testing::UnorderedElementsAre;
 
-// Per name: the kind, what links end at, whether the user may execute it.
-using Facts = std::tuple<FileKind, FileKind, bool>;
+// Per name: the kind and whether the user may execute it.
+using Facts = std::tuple<FileKind, bool>;
+
+// The folder at path, walked to and opened for listing.
+Arrival Listed(const std::string& folder) {
+    FollowAll follow;
+    return test::Files().List(folder, follow);
+}
 
 std::map<std::string, Facts> List(const DirectoryEnumerator& enumerator,
                                   const std::string& folder) {
     std::map<std::string, Facts> found;
-    const auto listing = enumerator.Open(folder);
+    const auto listing = enumerator.Open(Listed(folder));
     while (FolderEntry* entry = listing->Next()) {
         EXPECT_EQ(entry->WindowsAttributes(), 0u);
-        const Facts facts{entry->Kind(), entry->TargetKind(), entry->UserMayExecute()};
+        const Facts facts{entry->Kind(), entry->UserMayExecute()};
         EXPECT_TRUE(found.emplace(entry->Name(), facts).second) << entry->Name();
     }
     return found;
@@ -35,7 +42,7 @@ std::map<std::string, Facts> List(const DirectoryEnumerator& enumerator,
 // The file system type of each folder entry of folder.
 std::map<std::string, std::string> FileSystems(const std::string& folder) {
     std::map<std::string, std::string> found;
-    const auto listing = LinuxDirectoryEnumerator().Open(folder);
+    const auto listing = LinuxDirectoryEnumerator(test::Files()).Open(Listed(folder));
     while (FolderEntry* entry = listing->Next()) {
         found.emplace(entry->Name(), entry->FileSystem());
     }
@@ -66,29 +73,25 @@ protected:
 
     test::ScopedUmask umask_;
     test::TempDir dir;
-    LinuxDirectoryEnumerator enumerator;
+    LinuxDirectoryEnumerator enumerator{test::Files()};
 };
 
 // Facts only: hidden names, system folder names, links to folders and the
-// like are all listed, each as what it is.
+// like are all listed, each as what it is, links not followed (a link is the
+// walk's to follow).
 TEST_F(LinuxDirectoryEnumeratorTest, ListsEveryEntryAsWhatItIs) {
     using enum FileKind;
     // Only a regular file counts as executable, as exec would judge it; a
     // folder's search bit does not.
     EXPECT_THAT(List(enumerator, Root() + "sub/"),
-                UnorderedElementsAre(Pair(".", Facts{Directory, Directory, false}),
-                                     Pair("..", Facts{Directory, Directory, false}),
-                                     Pair("plain", Facts{Regular, Regular, false}),
-                                     Pair("tool", Facts{Regular, Regular, true}),
-                                     Pair(".hidden-tool", Facts{Regular, Regular, true}),
-                                     Pair("folder", Facts{Directory, Directory, false}),
-                                     Pair("sbin", Facts{Directory, Directory, false}),
-                                     Pair("folder-link", Facts{Link, Directory, false}),
-                                     Pair("tool-link", Facts{Link, Regular, true}),
-                                     Pair("plain-link", Facts{Link, Regular, false}),
-                                     Pair("dangling", Facts{Link, Missing, false}),
-                                     Pair("loop", Facts{Link, Missing, false}),
-                                     Pair("fifo", Facts{Other, Other, false})));
+                UnorderedElementsAre(
+                    Pair(".", Facts{Directory, false}), Pair("..", Facts{Directory, false}),
+                    Pair("plain", Facts{Regular, false}), Pair("tool", Facts{Regular, true}),
+                    Pair(".hidden-tool", Facts{Regular, true}),
+                    Pair("folder", Facts{Directory, false}), Pair("sbin", Facts{Directory, false}),
+                    Pair("folder-link", Facts{Link, false}), Pair("tool-link", Facts{Link, false}),
+                    Pair("plain-link", Facts{Link, false}), Pair("dangling", Facts{Link, false}),
+                    Pair("loop", Facts{Link, false}), Pair("fifo", Facts{Other, false})));
     // Without the trailing separator the same.
     EXPECT_EQ(List(enumerator, Root() + "sub").size(), 13u);
 }
@@ -96,7 +99,7 @@ TEST_F(LinuxDirectoryEnumeratorTest, ListsEveryEntryAsWhatItIs) {
 TEST_F(LinuxDirectoryEnumeratorTest, ReportsOwnerGroupAndModeOfTheEntryItself) {
     ASSERT_EQ(::chmod((dir / "sub/folder").c_str(), 01757), 0);
     std::map<std::string, Ownership> owners;
-    const auto listing = enumerator.Open(Root() + "sub/");
+    const auto listing = enumerator.Open(Listed(Root() + "sub/"));
     while (FolderEntry* entry = listing->Next()) {
         const auto own = entry->Owner();
         ASSERT_TRUE(own.has_value()) << entry->Name();
@@ -122,6 +125,32 @@ TEST_F(LinuxDirectoryEnumeratorTest, DotEntriesWhereverReaddirGivesThem) {
 TEST_F(LinuxDirectoryEnumeratorTest, AListingThatCannotStartIsEmpty) {
     EXPECT_THAT(List(enumerator, Root() + "missing/"), IsEmpty());
     EXPECT_THAT(List(enumerator, Root() + "sub/plain/"), IsEmpty());
+    FollowAll follow;
+    // A walk that did not open the folder for listing lists nothing.
+    EXPECT_THAT(
+        [&] {
+            const auto listing = enumerator.Open(test::Files().Look(Root() + "sub", follow));
+            return listing->Next() == nullptr;
+        }(),
+        testing::IsTrue());
+}
+
+// Listings of one walk's folder read it each from its start, whatever the
+// other has read: a search lists a folder again while listing it.
+TEST_F(LinuxDirectoryEnumeratorTest, ListingsOfOneFolderDoNotShareTheirPlace) {
+    const Arrival folder = Listed(Root() + "sub/");
+    const auto outer = enumerator.Open(folder);
+    std::size_t outerCount = 0;
+    while (outer->Next() != nullptr) {
+        ++outerCount;
+        const auto inner = enumerator.Open(folder);
+        std::size_t innerCount = 0;
+        while (inner->Next() != nullptr) {
+            ++innerCount;
+        }
+        EXPECT_EQ(innerCount, 13U);
+    }
+    EXPECT_EQ(outerCount, 13U);
 }
 
 TEST_F(LinuxDirectoryEnumeratorTest, FileSystemOnlyForFolders) {

@@ -1,8 +1,11 @@
 #include "platform/PathSearch.hpp"
 
+#include "support/AcceptingJudge.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -67,10 +70,46 @@ TEST(PathSearchTest, FindProgramTakesOnlyExecutableRegularFiles) {
     ASSERT_EQ(::symlink((dir / "c/tool").c_str(), (dir / "d/tool").c_str()), 0);
     const std::string path =
         (dir / "a") + ":" + (dir / "b") + ":" + (dir / "d") + ":" + (dir / "c");
-    EXPECT_EQ(PathSearch::FindProgram("tool", path.c_str()), dir / "d/tool");
-    EXPECT_EQ(PathSearch::FindProgram("tool", (dir / "a").c_str()), std::nullopt);
+    FollowAll follow;
+    const auto find = [&](const char* name, const char* pathVariable,
+                          const std::function<bool(const Arrival&)>& accept = {}) {
+        auto found = PathSearch::FindProgram(name, pathVariable, test::Files(), follow, {}, accept);
+        return found ? std::optional(found->path) : std::nullopt;
+    };
+    EXPECT_EQ(find("tool", path.c_str()), dir / "d/tool");
+    EXPECT_EQ(find("tool", (dir / "a").c_str()), std::nullopt);
     // Unset PATH: the C library's default.
-    EXPECT_EQ(PathSearch::FindProgram("sh", nullptr), "/bin/sh");
+    EXPECT_EQ(find("sh", nullptr), "/bin/sh");
+    // What the caller passes over is passed over for the next on PATH.
+    EXPECT_EQ(find("tool", path.c_str(),
+                   [](const Arrival& walk) {
+                       return walk.path().ends_with("/c/tool") && walk.name() == "tool" &&
+                              !walk.fromLink();
+                   }),
+              dir / "c/tool");
+    // The walk the search ends with is where the file really is.
+    const auto found = PathSearch::FindProgram("tool", path.c_str(), test::Files(), follow);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->file.path(), dir / "c/tool");
+    EXPECT_TRUE(found->file.mayExecute());
+}
+
+// The judge decides which ways the search may take: a folder it refuses
+// holds nothing for it.
+TEST(PathSearchTest, FindProgramGoesOnlyWhereTheJudgeLetsIt) {
+    test::TempDir dir;
+    for (const char* folder : {"refused", "fine"}) {
+        std::filesystem::create_directories(dir / folder);
+        const std::string tool = dir / (std::string(folder) + "/tool");
+        test::WriteBytes(tool, "#!/bin/sh\n");
+        ::chmod(tool.c_str(), 0755);
+    }
+    test::AcceptingJudge judge;
+    judge.refuse = {"refused"};
+    const std::string path = (dir / "refused") + ":" + (dir / "fine");
+    const auto found = PathSearch::FindProgram("tool", path.c_str(), test::Files(), judge);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path, dir / "fine/tool");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/ProgramFile.hpp"
 
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 
@@ -42,6 +43,14 @@ std::vector<std::string> Needed(const ProgramFacts& facts) {
     return needed;
 }
 
+// What the reader says of the file at path, walked to as a start walks to
+// its program.
+ProgramFacts Inspect(const std::string& path) {
+    FollowAll follow;
+    return SystemProgramReader().Read(
+        test::Files().Walk(path, follow, {.read = true, .execute = true}));
+}
+
 struct InspectCase {
     const char* name;
     std::string (*make)(const FileTree& tree);
@@ -57,7 +66,7 @@ class ProgramFileTest : public testing::TestWithParam<InspectCase> {};
 
 TEST_P(ProgramFileTest, ReportsWhatAFileIs) {
     const FileTree tree;
-    const ProgramFacts facts = ProgramFile::Inspect(GetParam().make(tree));
+    const ProgramFacts facts = Inspect(GetParam().make(tree));
     EXPECT_EQ(facts.executable, GetParam().executable);
     EXPECT_EQ(facts.format, GetParam().format);
     if (facts.format != ProgramFormat::NativeElf) {
@@ -122,9 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 TEST(ProgramFileTest, ReportsTheNeededLibrariesOfAnElfProgram) {
-    EXPECT_EQ(Needed(ProgramFile::Inspect(ZOLT_TERMINAL_PROGRAM)),
-              std::vector<std::string>{"libc.so.6"});
-    const auto window = Needed(ProgramFile::Inspect(ZOLT_WINDOW_PROGRAM));
+    EXPECT_EQ(Needed(Inspect(ZOLT_TERMINAL_PROGRAM)), std::vector<std::string>{"libc.so.6"});
+    const auto window = Needed(Inspect(ZOLT_WINDOW_PROGRAM));
     EXPECT_NE(std::find(window.begin(), window.end(), "libX11.so.6"), window.end());
 }
 

@@ -1,11 +1,14 @@
 #include "platform/ProgramPath.hpp"
 
+#include "support/MemoryTree.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -92,32 +95,46 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 TEST(ProgramPathTest, ThisProcessIsTheRunningFile) {
-    const std::string path = ProgramPath::OfThisProcess("no-such-name");
+    const ProgramPath::Location program = ProgramPath::OfThisProcess("no-such-name", test::Files());
     struct stat byPath {};
     struct stat self {};
-    ASSERT_EQ(::stat(path.c_str(), &byPath), 0) << path;
+    ASSERT_EQ(::stat(program.path.c_str(), &byPath), 0) << program.path;
     // The name this test was started by, not /proc/self/exe: under valgrind
     // that names the tool, while the program sees its own file.
     ASSERT_EQ(::stat(program_invocation_name, &self), 0) << program_invocation_name;
     EXPECT_EQ(byPath.st_ino, self.st_ino);
     EXPECT_EQ(byPath.st_dev, self.st_dev);
+    EXPECT_EQ(program.folder, program.path.substr(0, program.path.rfind('/')));
 }
 
-// A link to the program finds the program's own folder; what cannot be
-// resolved has none.
+// The kernel's name for the program, and argv[0] where there is none, lead
+// to the program's own file: a link to it finds the program's real folder;
+// what leads nowhere has none.
 TEST(ProgramPathTest, TheRealFolderFollowsLinksToTheProgram) {
-    const test::TempDir dir;
-    std::filesystem::create_directories(dir.path() / "opt/z/bin");
-    std::filesystem::create_directories(dir.path() / "home/u/bin");
-    test::WriteBytes(dir / "opt/z/bin/zolt", "");
-    std::filesystem::create_symlink(dir / "opt/z/bin/zolt", dir / "home/u/bin/zolt");
-    std::filesystem::create_directory_symlink(dir / "opt/z", dir / "linked");
-    const std::string real = std::filesystem::canonical(dir.path()).string();
-    EXPECT_EQ(ProgramPath::RealFolderOf(dir / "home/u/bin/zolt"), real + "/opt/z/bin");
-    EXPECT_EQ(ProgramPath::RealFolderOf(dir / "linked/bin/zolt"), real + "/opt/z/bin");
-    EXPECT_EQ(ProgramPath::RealFolderOf(dir / "gone/zolt"), "");
-    EXPECT_EQ(ProgramPath::RealFolderOf("zolt"), "");
-    EXPECT_EQ(ProgramPath::RealFolderOf(""), "");
+    using Style = test::MemoryTree::Style;
+    const auto tree = [](bool proc) {
+        auto files = std::make_unique<test::MemoryTree>(Style::Posix);
+        files->Add("/opt/z/bin/zolt", Ownership{0, 0755});
+        files->AddLink("/home/u/bin/zolt", "/opt/z/bin/zolt");
+        files->AddLink("/linked", "opt/z");
+        if (proc) {
+            files->AddLink("/proc/self", "4711");
+            files->AddLink("/proc/4711/exe", "/home/u/bin/zolt");
+        }
+        return files;
+    };
+    const auto located = tree(true);
+    const ProgramPath::Location program = ProgramPath::OfThisProcess("ignored", *located);
+    EXPECT_EQ(program.path, "/opt/z/bin/zolt");
+    EXPECT_EQ(program.folder, "/opt/z/bin");
+    const auto withoutProc = tree(false);
+    EXPECT_EQ(ProgramPath::OfThisProcess("/linked/bin/zolt", *withoutProc).folder, "/opt/z/bin");
+    EXPECT_EQ(ProgramPath::OfThisProcess("/home/u/bin/zolt", *withoutProc).folder, "/opt/z/bin");
+    for (const char* nowhere : {"/gone/zolt", "", "zolt-that-no-PATH-folder-holds"}) {
+        const ProgramPath::Location unknown = ProgramPath::OfThisProcess(nowhere, *withoutProc);
+        EXPECT_EQ(unknown.path, "") << nowhere;
+        EXPECT_EQ(unknown.folder, "") << nowhere;
+    }
 }
 
 } // namespace

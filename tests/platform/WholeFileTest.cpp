@@ -2,6 +2,7 @@
 
 #include "support/AcceptingJudge.hpp"
 #include "support/Asker.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 
 #include <array>
@@ -21,6 +22,13 @@ mode_t ModeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
     return st.st_mode & 07777;
+}
+
+// Which file is at path now, links followed.
+FileId IdAt(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {st.st_dev, st.st_ino};
 }
 
 std::size_t EntriesIn(const fs::path& folder) {
@@ -46,8 +54,8 @@ WholeFile::Produce Writing(std::string bytes, std::string* old = nullptr) {
 
 class WholeFileTest : public testing::Test {
 protected:
-    [[nodiscard]] PathWalk Walk(const std::string& relative) {
-        return PathWalk::Walk(dir / relative, judge);
+    [[nodiscard]] Arrival Walk(const std::string& relative) {
+        return test::Files().Walk(dir / relative, judge);
     }
 
     test::ScopedUmask umask;
@@ -57,7 +65,9 @@ protected:
 
 TEST_F(WholeFileTest, CreatesANewFileAndLeavesNoTemporaryBehind) {
     std::string old = "(not read)";
-    ASSERT_TRUE(WholeFile::Rewrite(Walk("new.INI"), Writing("abc", &old)));
+    const std::optional<FileId> made = WholeFile::Rewrite(Walk("new.INI"), Writing("abc", &old));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(*made, IdAt(dir / "new.INI"));
     EXPECT_EQ(old, "");
     EXPECT_EQ(test::ReadBytes(dir / "new.INI"), "abc");
     EXPECT_EQ(ModeOf(dir / "new.INI"), 0644U);
@@ -69,7 +79,11 @@ TEST_F(WholeFileTest, ReplacesFromTheOldBytesKeepingPermissions) {
     test::WriteBytes(path, "old bytes");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     std::string old;
-    ASSERT_TRUE(WholeFile::Rewrite(Walk("a.INI"), Writing("new", &old)));
+    const Arrival walk = Walk("a.INI");
+    const std::optional<FileId> made = WholeFile::Rewrite(walk, Writing("new", &old));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(*made, IdAt(path));
+    EXPECT_NE(*made, walk.id()) << "a new file took the old one's place";
     EXPECT_EQ(old, "old bytes");
     EXPECT_EQ(test::ReadBytes(path), "new");
     EXPECT_EQ(ModeOf(path), 0640U);
@@ -80,7 +94,9 @@ TEST_F(WholeFileTest, WritesTheFileALinkLedTheWalkTo) {
     fs::create_directory(dir.path() / "real");
     test::WriteBytes(dir / "real/a.INI", "old");
     fs::create_symlink("real/a.INI", dir.path() / "a.INI");
-    ASSERT_TRUE(WholeFile::Rewrite(Walk("a.INI"), Writing("new")));
+    const std::optional<FileId> made = WholeFile::Rewrite(Walk("a.INI"), Writing("new"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(*made, IdAt(dir / "real/a.INI"));
     EXPECT_TRUE(fs::is_symlink(dir.path() / "a.INI"));
     EXPECT_EQ(test::ReadBytes(dir / "real/a.INI"), "new");
 }
@@ -121,7 +137,7 @@ TEST_F(WholeFileTest, RefusesANameThatNoLongerLeadsToWhatTheWalkReached) {
     fs::create_symlink("other", dir.path() / "link");
     for (const char* swapIn : {"other", "link"}) {
         SCOPED_TRACE(swapIn);
-        const PathWalk walk = Walk("a.INI");
+        const Arrival walk = Walk("a.INI");
         ASSERT_EQ(::renameat2(AT_FDCWD, (dir / "a.INI").c_str(), AT_FDCWD, (dir / swapIn).c_str(),
                               RENAME_EXCHANGE),
                   0);
@@ -133,7 +149,7 @@ TEST_F(WholeFileTest, RefusesANameThatNoLongerLeadsToWhatTheWalkReached) {
                   0);
     }
     // Swapped while the new bytes are made: the exchange puts it back.
-    const PathWalk walk = Walk("a.INI");
+    const Arrival walk = Walk("a.INI");
     EXPECT_FALSE(
         WholeFile::Rewrite(walk, [&](const WholeFile::ReadAt&, const WholeFile::Append& out) {
             EXPECT_EQ(::renameat2(AT_FDCWD, (dir / "a.INI").c_str(), AT_FDCWD,
@@ -147,7 +163,7 @@ TEST_F(WholeFileTest, RefusesANameThatNoLongerLeadsToWhatTheWalkReached) {
     EXPECT_EQ(EntriesIn(dir.path()), 3U) << "no temporary file left";
 
     // A name found free and taken meanwhile stays as it was taken.
-    const PathWalk free = Walk("new.INI");
+    const Arrival free = Walk("new.INI");
     fs::create_symlink("other", dir.path() / "new.INI");
     EXPECT_FALSE(WholeFile::Rewrite(free, Writing("new")));
     EXPECT_EQ(test::ReadBytes(dir / "other"), "other");
@@ -159,11 +175,13 @@ TEST_F(WholeFileTest, RefusesANameThatNoLongerLeadsToWhatTheWalkReached) {
 TEST_F(WholeFileTest, WritesInTheFolderTheWalkStoodIn) {
     fs::create_directory(dir.path() / "app");
     test::WriteBytes(dir / "app/a.INI", "judged");
-    const PathWalk walk = Walk("app/a.INI");
+    const Arrival walk = Walk("app/a.INI");
     fs::rename(dir.path() / "app", dir.path() / "moved");
     fs::create_directory(dir.path() / "app");
     test::WriteBytes(dir / "app/a.INI", "planted");
-    ASSERT_TRUE(WholeFile::Rewrite(walk, Writing("new")));
+    const std::optional<FileId> made = WholeFile::Rewrite(walk, Writing("new"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(*made, IdAt(dir / "moved/a.INI"));
     EXPECT_EQ(test::ReadBytes(dir / "moved/a.INI"), "new");
     EXPECT_EQ(test::ReadBytes(dir / "app/a.INI"), "planted");
 }
@@ -224,8 +242,9 @@ TEST_F(WholeFileTest, RewritesInPlaceWhereTheFolderRefusesNewFiles) {
             if (!test::BecomeAsker(test::Asker::RootWithoutOverrides) && ::geteuid() == 0) {
                 std::_Exit(2);
             }
-            const PathWalk walk = Walk("ro/a.INI");
-            if (!WholeFile::Rewrite(walk, rewrite(1, ahead)) ||
+            // Rewritten in place: the name still leads to the file the walk reached.
+            const Arrival walk = Walk("ro/a.INI");
+            if (WholeFile::Rewrite(walk, rewrite(1, ahead)) != walk.id() ||
                 test::ReadBytes(dir / "ro/a.INI") != ahead + old || EntriesIn(dir / "ro") != 1) {
                 std::_Exit(3);
             }

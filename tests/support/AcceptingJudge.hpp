@@ -27,9 +27,9 @@ public:
         asked.push_back("dir:" + folder.name);
         return Pass(folder) ? std::optional<Note>(0) : std::nullopt;
     }
-    bool Link(Note /*in*/, const StepFacts& link) override {
+    std::optional<Note> Link(Note /*in*/, const StepFacts& link) override {
         asked.push_back("link:" + link.name);
-        return Pass(link);
+        return Pass(link) ? std::optional<Note>(0) : std::nullopt;
     }
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "launchlist/trust/PathTrust.hpp"
-#include "platform/PathFacts.hpp"
+#include "platform/PathWalk.hpp"
 #include "support/Asker.hpp"
 #include "support/TempDir.hpp"
 
@@ -22,6 +22,7 @@ enum class ItemKind { File, Folder, Link, Fifo };
 struct RealItem {
     // target is what a link holds; one starting with "/" is taken from the
     // tree's own root. The group is the owner's unless given.
+    // For a file, target is what it holds (empty: a small script).
     RealItem(std::string path, ItemKind kind = ItemKind::File, mode_t mode = 0755,
              Who owner = Who::Me, std::string target = {}, std::optional<Who> group = std::nullopt)
         : path(std::move(path)), kind(kind), mode(mode), owner(owner), target(std::move(target)),
@@ -45,10 +46,18 @@ inline std::filesystem::path LastingTempBase() {
     return base;
 }
 
+// Whether the way to folder is trusted for user (PathTrust, no private
+// group), and, when lasting is asked, Lasting.
+inline bool TrustedFor(uid_t user, const std::string& folder, bool lasting = false) {
+    const PathTrust trust(user, std::nullopt);
+    PathTrust::Judge judge(trust);
+    const Arrival walk = SystemWalker().List(folder, judge);
+    return judge.Entered(walk) && (!lasting || judge.Lasting(walk));
+}
+
 // Whether the way to folder is Lasting for the user who runs the test.
 inline bool LastingFor(uid_t user, const std::string& folder) {
-    const auto walk = PathTrust(user).IntoFolder(PathFacts::Read(folder));
-    return walk && walk->Lasting();
+    return TrustedFor(user, folder, true);
 }
 
 // A temporary tree owned as the asker sees it (building it needs root), in
@@ -68,7 +77,7 @@ public:
     // write leaves nothing below it to trust.
     [[nodiscard]] bool Reachable() const {
         return ::chmod(dir_.path().c_str(), 0755) == 0 && CanReach(asker_, dir_.path().string()) &&
-               PathTrust(Uid(Who::Me)).IntoFolder(PathFacts::Read(dir_.path().string()));
+               TrustedFor(Uid(Who::Me), dir_.path().string());
     }
     // Reachable, by a way on which nobody else may add names.
     [[nodiscard]] bool ReachableAndLasting() const {
@@ -76,7 +85,8 @@ public:
     }
 
     // Makes the items in order; a folder or file already there takes the
-    // owner and mode given. Files hold a small script.
+    // owner and mode given. Files hold a small script unless they say what
+    // they hold, where "@" stands for the tree's own root and its "/".
     void Build(const std::vector<RealItem>& tree) const {
         ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
         for (const RealItem& item : tree) {
@@ -86,7 +96,7 @@ public:
             const gid_t group = Uid(item.group.value_or(item.owner));
             switch (item.kind) {
             case ItemKind::File:
-                WriteBytes(path, "#!/bin/sh\nexit 0\n");
+                WriteBytes(path, item.target.empty() ? "#!/bin/sh\nexit 0\n" : Rooted(item.target));
                 break;
             case ItemKind::Folder:
                 ASSERT_TRUE(std::filesystem::is_directory(path) || ::mkdir(path.c_str(), 0) == 0);
@@ -107,6 +117,15 @@ public:
     }
 
 private:
+    [[nodiscard]] std::string Rooted(std::string text) const {
+        const std::string root = dir_.path().string() + "/";
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+            text.replace(at, 1, root);
+            at += root.size();
+        }
+        return text;
+    }
+
     // Folders on the way are the asker's, mode 0755, whatever the umask.
     void Parents(const std::string& relative) const {
         std::string path = dir_.path().string();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Launcher.hpp"
+#include "launchlist/start/Launcher.hpp"
 
 #include <string>
 #include <vector>

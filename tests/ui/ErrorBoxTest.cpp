@@ -1,6 +1,7 @@
 #include "ui/framework/ErrorBox.hpp"
 
 #include "ErrorPresenterSpy.hpp"
+#include "support/System.hpp"
 #include "support/TestNames.hpp"
 #include "ui/framework/Application.hpp"
 #include "ui/framework/Guard.hpp"
@@ -111,7 +112,7 @@ TEST(MessageBoxTest, ShowsMarkupAsTextAboveItsAlwaysOnTopOwnerAndCentred) {
             if (error) {
                 ErrorBox::Show(&owner, QStringLiteral("c"), text);
             } else {
-                QtStandardDialogs().Information(&owner, QStringLiteral("c"), text);
+                QtStandardDialogs(test::Files()).Information(&owner, QStringLiteral("c"), text);
             }
             ASSERT_TRUE(seen.found) << path;
             EXPECT_EQ(seen.text, text) << path;

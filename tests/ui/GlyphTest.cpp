@@ -8,9 +8,10 @@
 #include "ErrorPresenterSpy.hpp"
 #include "FakeDialogs.hpp"
 #include "platform/LocaleCollator.hpp"
-#include "support/MemoryDirectoryEnumerator.hpp"
+#include "support/MemoryTree.hpp"
 #include "support/RecordingLauncher.hpp"
 #include "support/SettingsFixture.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 #include "ui/Unit1.hpp"
@@ -82,11 +83,12 @@ protected:
 
     std::unique_ptr<TForm1> Form1(const std::string& entry) {
         test::WriteBytes(path_, test::IniWith({entry}));
-        Startup startup(StartupServices{SettingsFile(path_, rules_), dir_.path().string(), rules_,
-                                        directories_, launcher_, clock_});
+        Startup startup(StartupServices{test::RealSettings(path_, rules_), std::nullopt,
+                                        dir_.path().string(), rules_, UserFacts::OfThisProcess(),
+                                        test::Files(), directories_, launcher_, clock_});
         auto form = std::make_unique<TForm1>(
             StartupOutcome::Run(startup), std::chrono::steady_clock::now(),
-            Form2Services{SettingsFile(path_, rules_), rules_, collator_, dialogs_});
+            Form2Services{test::RealSettings(path_, rules_), rules_, collator_, dialogs_});
         form->Timer1->stop();
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -94,7 +96,8 @@ protected:
     }
 
     TForm2& Form2() {
-        form2_.emplace(Form2Services{SettingsFile(path_, rules_), rules_, collator_, dialogs_});
+        form2_.emplace(
+            Form2Services{test::RealSettings(path_, rules_), rules_, collator_, dialogs_});
         TForm2& form = *form2_->get();
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -114,7 +117,7 @@ protected:
     const TextRules rules_ = TextRules::ForLocale("C.UTF-8");
     LocaleCollator collator_{"en_US.UTF-8", rules_};
     test::FakeDialogs dialogs_;
-    test::MemoryDirectoryEnumerator directories_;
+    test::MemoryTree directories_{test::MemoryTree::Style::Posix};
     test::RecordingLauncher launcher_;
     FixedClock clock_;
     test::ErrorPresenterSpy errors_;

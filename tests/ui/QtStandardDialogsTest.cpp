@@ -1,5 +1,7 @@
 #include "ui/framework/QtStandardDialogs.hpp"
 
+#include "support/MemoryTree.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 
 #include <QAbstractButton>
@@ -64,9 +66,9 @@ protected:
 };
 
 TEST_F(OpenDialogTest, ListsFoldersAndExecutablesUnderItsOneFilter) {
-    const auto dialog =
-        QtStandardDialogs::MakeOpenDialog(nullptr, QStringLiteral("実行ファイルの追加"),
-                                          QStringLiteral("実行ファイル(*.exe)"), Path("prog"));
+    const auto dialog = QtStandardDialogs::MakeOpenDialog(
+        test::Files(), nullptr, QStringLiteral("実行ファイルの追加"),
+        QStringLiteral("実行ファイル(*.exe)"), Path("prog"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("実行ファイルの追加"));
     EXPECT_EQ(dialog->nameFilters(), QStringList{"実行ファイル(*.exe)"});
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
@@ -86,8 +88,21 @@ TEST_F(OpenDialogTest, ListsFoldersAndExecutablesUnderItsOneFilter) {
     EXPECT_EQ(Listed(*dialog, QString::fromStdString(dir_.path().string())), expected);
 }
 
+// What counts as executable is what a walk through the walker given finds,
+// not a look of the filter's own at the file system: here a tree that says
+// the other way round, and knows none of the links.
+TEST_F(OpenDialogTest, AsksTheWalkerItIsGivenWhatMayBeExecuted) {
+    test::MemoryTree tree(test::MemoryTree::Style::Posix);
+    tree.Add(dir_ / "prog", Ownership{0, 0644});
+    tree.Add(dir_ / "data.txt", Ownership{0, 0755});
+    const auto dialog = QtStandardDialogs::MakeOpenDialog(
+        tree, nullptr, QStringLiteral("t"), QStringLiteral("f(*.exe)"), Path("data.txt"));
+    EXPECT_EQ(Listed(*dialog, QString::fromStdString(dir_.path().string())),
+              (QStringList{"data.txt", "sub"}));
+}
+
 TEST_F(OpenDialogTest, ReturnsTheChosenFileOrNothingWhenCancelled) {
-    QtStandardDialogs dialogs;
+    QtStandardDialogs dialogs(test::Files());
     for (bool accept : {true, false}) {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -103,7 +118,7 @@ TEST_F(OpenDialogTest, ReturnsTheChosenFileOrNothingWhenCancelled) {
 }
 
 TEST(InformationBoxTest, IsAnInformationBoxWithOneOKCentredOnTheScreen) {
-    QtStandardDialogs dialogs;
+    QtStandardDialogs dialogs(test::Files());
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -6,8 +6,9 @@
 #include "launchlist/start/StartupOutcome.hpp"
 #include "platform/HostCodeset.hpp"
 #include "platform/LocaleCollator.hpp"
-#include "support/MemoryDirectoryEnumerator.hpp"
+#include "support/MemoryTree.hpp"
 #include "support/RecordingLauncher.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestLocales.hpp"
 #include "support/TestNames.hpp"
@@ -56,11 +57,12 @@ protected:
     // started: when the start-up work began, for the close timer.
     std::unique_ptr<TForm1>
     MakeForm(std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now()) {
-        Startup startup(StartupServices{SettingsFile(settingsPath_, rules_), dir_.path().string(),
-                                        rules_, directories_, launcher_, clock_});
+        Startup startup(StartupServices{test::RealSettings(settingsPath_, rules_), std::nullopt,
+                                        dir_.path().string(), rules_, UserFacts::OfThisProcess(),
+                                        test::Files(), directories_, launcher_, clock_});
         return std::make_unique<TForm1>(
             StartupOutcome::Run(startup), started,
-            Form2Services{SettingsFile(settingsPath_, rules_), rules_, *collator_, dialogs_});
+            Form2Services{test::RealSettings(settingsPath_, rules_), rules_, *collator_, dialogs_});
     }
     // The host's text value of a start under locale: the windows, the
     // collator and the error box all get it.
@@ -73,7 +75,8 @@ protected:
 
     test::TempDir dir_;
     std::string settingsPath_ = dir_ / "zolt.INI";
-    test::MemoryDirectoryEnumerator directories_; // empty: a discovery finds nothing
+    // Lists nothing of the real tree: a discovery finds nothing.
+    test::MemoryTree directories_{test::MemoryTree::Style::Posix};
     test::RecordingLauncher launcher_;
     FixedClock clock_;
     TextRules rules_ = TextRules::Posix();
@@ -293,7 +296,7 @@ TEST_P(Form1LocaleTest, ShowsTheMessageLineAndTheErrorsInTheLocaleCodeset) {
         form->Timer1->stop();
 
         WindowOwner<TForm2> dialog(
-            Form2Services{SettingsFile(settingsPath_, rules_), rules_, *collator_, dialogs_});
+            Form2Services{test::RealSettings(settingsPath_, rules_), rules_, *collator_, dialogs_});
         ASSERT_EQ(dialog->Components().ListBox1->count(), 1);
         EXPECT_EQ(dialog->Components().ListBox1->item(0)->text(), QStringLiteral("表示ﾃｽﾄ"));
     }

@@ -5,6 +5,7 @@
 #include "LayoutCase.hpp"
 #include "platform/LocaleCollator.hpp"
 #include "support/SettingsFixture.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 #include "ui/framework/Fonts.hpp"
@@ -41,7 +42,8 @@ class Form2Test : public testing::Test {
 protected:
     TForm2& Open(const std::vector<std::string>& entries) {
         WriteSettings(test::IniWith(entries));
-        form_.emplace(Form2Services{SettingsFile(path_, rules_), rules_, collator_, dialogs_});
+        form_.emplace(
+            Form2Services{test::RealSettings(path_, rules_), rules_, collator_, dialogs_});
         TForm2& form = *form_->get();
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -1,13 +1,12 @@
 #include "ui/framework/ExecutableFilter.hpp"
 
-#include "platform/ExecutableFile.hpp"
-
 #include <QFile>
 #include <QFileSystemModel>
 
 namespace zolt {
 
-ExecutableFilter::ExecutableFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
+ExecutableFilter::ExecutableFilter(const Walker& walker, QObject* parent)
+    : QSortFilterProxyModel(parent), walker_(walker) {}
 
 bool ExecutableFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
     const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
@@ -22,7 +21,10 @@ bool ExecutableFilter::filterAcceptsRow(int sourceRow, const QModelIndex& source
         return false;
     }
     // The same test discovery makes, on the bytes the settings file will hold.
-    return ExecutableFile::UserMayExecute(QFile::encodeName(files->filePath(index)).toStdString());
+    FollowAll follow;
+    const Arrival walk = walker_.Walk(QFile::encodeName(files->filePath(index)).toStdString(),
+                                      follow, {.execute = true});
+    return walk.end() == Arrival::End::Reached && walk.mayExecute();
 }
 
 } // namespace zolt

@@ -8,15 +8,14 @@
 
 namespace zolt {
 
-std::unique_ptr<QFileDialog> QtStandardDialogs::MakeOpenDialog(QWidget* parent,
-                                                               const QString& title,
-                                                               const QString& filterName,
-                                                               const QString& startFile) {
+std::unique_ptr<QFileDialog>
+QtStandardDialogs::MakeOpenDialog(const Walker& walker, QWidget* parent, const QString& title,
+                                  const QString& filterName, const QString& startFile) {
     auto dialog = std::make_unique<QFileDialog>(parent, title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setProxyModel(new ExecutableFilter(dialog.get()));
+    dialog->setProxyModel(new ExecutableFilter(walker, dialog.get()));
     dialog->setNameFilter(filterName);
 
     // The filter's name reads "(*.exe)", and the dialog would turn that into a
@@ -35,7 +34,7 @@ std::unique_ptr<QFileDialog> QtStandardDialogs::MakeOpenDialog(QWidget* parent,
 std::optional<QString> QtStandardDialogs::OpenExecutable(QWidget* parent, const QString& title,
                                                          const QString& filterName,
                                                          const QString& startFile) {
-    const auto dialog = MakeOpenDialog(parent, title, filterName, startFile);
+    const auto dialog = MakeOpenDialog(walker_, parent, title, filterName, startFile);
     if (dialog->exec() != QDialog::Accepted) {
         return std::nullopt;
     }

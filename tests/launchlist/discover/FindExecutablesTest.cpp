@@ -6,8 +6,9 @@
 #include "launchlist/trust/PathTrust.hpp"
 #include "platform/LinuxDirectoryEnumerator.hpp"
 #include "support/Asker.hpp"
-#include "support/MemoryDirectoryEnumerator.hpp"
+#include "support/MemoryTree.hpp"
 #include "support/RealTree.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 
@@ -60,12 +61,13 @@ class WindowsDiscoveryTest : public testing::TestWithParam<WindowsCase> {};
 
 TEST_P(WindowsDiscoveryTest, FindsTwoLevelsBelowTheRoot) {
     const WindowsCase& c = GetParam();
-    test::MemoryDirectoryEnumerator tree;
+    test::MemoryTree tree;
     for (const TreeItem& item : c.tree) {
         tree.Add(item.path, item.attributes);
     }
     std::vector<std::string> list{"KEPT"};
-    FindExecutables(WindowsRoot(c.windowsDirectory), TextRules::Windows932(), tree, list);
+    FindExecutables(WindowsRoot(c.windowsDirectory), TextRules::Windows932(), tree, tree,
+                    tree.User(), list);
 
     std::vector<std::string> expected{"KEPT"};
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
@@ -133,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 // Owners and modes in the fake tree: which files a discovery may collect.
-constexpr uid_t kMe = test::MemoryDirectoryEnumerator::kUser;
+constexpr uid_t kMe = test::MemoryTree::kUser;
 constexpr uid_t kRoot = 0;
 constexpr uid_t kOther = 2000;
-constexpr gid_t kMyGroup = test::MemoryDirectoryEnumerator::kUserGroup;
+constexpr gid_t kMyGroup = test::MemoryTree::kUserGroup;
 constexpr gid_t kSharedGroup = 100;
 
 struct OwnedItem {
@@ -162,7 +164,7 @@ class PlantedFileTest : public testing::TestWithParam<PlantCase> {};
 
 TEST_P(PlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
     const PlantCase& c = GetParam();
-    test::MemoryDirectoryEnumerator tree;
+    test::MemoryTree tree;
     for (const OwnedItem& item : c.tree) {
         if (item.target.empty()) {
             tree.Add(item.path, 0, item.ownership);
@@ -171,7 +173,7 @@ TEST_P(PlantedFileTest, CollectsOnlyWhatNobodyElseCanHavePlanted) {
         }
     }
     std::vector<std::string> list;
-    FindExecutables("C:\\", TextRules::Windows932(), tree, list);
+    FindExecutables("C:\\", TextRules::Windows932(), tree, tree, tree.User(), list);
     EXPECT_THAT(list, UnorderedElementsAreArray(c.expected));
 }
 
@@ -273,12 +275,33 @@ INSTANTIATE_TEST_SUITE_P(
                               {"C:\\APPS\\MINE.EXE", "C:\\APPS\\ROOTS.EXE", "C:\\OWN\\TOOL.EXE"}}),
     test::CaseName{});
 
+// A folder none of whose names can be kept (one others may add to, or one the
+// rule does not trust) is read only as far as its "..", whatever it holds:
+// the root's own executables still come once for it, as for every level-1
+// folder.
+TEST(PlantedFileTest, AFolderNothingOfWhichCanBeKeptIsReadOnlyToItsDotDot) {
+    test::MemoryTree tree;
+    tree.Add("C:\\BOOT.EXE");
+    tree.Add("C:\\TMP\\", 0, {kRoot, 01777});
+    tree.Add("C:\\THEIRS\\", 0, {kOther, 0755});
+    for (int i = 0; i < 1000; ++i) {
+        tree.Add("C:\\TMP\\F" + std::to_string(i) + "\\");
+        tree.Add("C:\\THEIRS\\F" + std::to_string(i) + "\\");
+    }
+    std::vector<std::string> list;
+    FindExecutables("C:\\", TextRules::Windows932(), tree, tree, tree.User(), list);
+    EXPECT_THAT(list,
+                UnorderedElementsAreArray({"C:\\TMP\\..\\BOOT.EXE", "C:\\THEIRS\\..\\BOOT.EXE"}));
+    EXPECT_EQ(tree.Read("C:\\TMP"), 2U) << "\".\" and \"..\" alone";
+    EXPECT_EQ(tree.Read("C:\\THEIRS"), 2U);
+}
+
 TEST(PlantedFileTest, NothingBelowARootOthersMayWrite) {
-    test::MemoryDirectoryEnumerator tree;
+    test::MemoryTree tree;
     tree.Add("C:\\", 0, {kRoot, 0777});
     tree.Add("C:\\APPS\\EDIT.EXE");
     std::vector<std::string> list;
-    FindExecutables("C:\\", TextRules::Windows932(), tree, list);
+    FindExecutables("C:\\", TextRules::Windows932(), tree, tree, tree.User(), list);
     EXPECT_THAT(list, testing::IsEmpty());
 }
 
@@ -311,7 +334,8 @@ protected:
     [[nodiscard]] std::string Root() const { return dir.path().string() + "/"; }
     [[nodiscard]] std::vector<std::string> Discover() const {
         std::vector<std::string> list;
-        FindExecutables(Root(), TextRules::Posix(), LinuxDirectoryEnumerator(), list);
+        FindExecutables(Root(), TextRules::Posix(), test::Files(),
+                        LinuxDirectoryEnumerator(test::Files()), UserFacts::OfThisProcess(), list);
         return list;
     }
 
@@ -368,9 +392,9 @@ TEST_F(LinuxDiscoveryTest, LeavesOutNamesTheSettingsFileCannotHold) {
     // Why: stored, the name with the blank would come back as its neighbour,
     // which would then be started in its place; a line break makes the whole
     // first-run write fail, so no list would ever be stored.
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
     settings.WriteIni({Root() + "apps/trailing blank "});
-    EXPECT_EQ(settings.ReadEntry(0), Root() + "apps/trailing blank");
+    EXPECT_EQ(settings.Open().ReadEntry(0), Root() + "apps/trailing blank");
     EXPECT_THROW(settings.WriteIni({Root() + "apps/line\nbreak"}), Error);
 }
 
@@ -449,7 +473,9 @@ void ExpectDiscovery(Asker asker, const std::string& root,
                 std::_Exit(2);
             }
             std::vector<std::string> list;
-            FindExecutables(root, TextRules::Posix(), LinuxDirectoryEnumerator(), list);
+            FindExecutables(root, TextRules::Posix(), test::Files(),
+                            LinuxDirectoryEnumerator(test::Files()), UserFacts::OfThisProcess(),
+                            list);
             std::sort(list.begin(), list.end());
             if (list != expected) {
                 for (const std::string& path : list) {

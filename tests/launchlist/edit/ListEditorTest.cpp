@@ -1,13 +1,16 @@
 #include "launchlist/edit/ListEditor.hpp"
 
+#include "launchlist/edit/EditMessages.hpp"
 #include "launchlist/store/Error.hpp"
 #include "platform/HostCodeset.hpp"
 #include "platform/LocaleCollator.hpp"
 #include "support/ErrorMessage.hpp"
 #include "support/SettingsFixture.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestLocales.hpp"
 #include "support/TestNames.hpp"
+#include "support/WatchingWalker.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,7 +41,7 @@ class ListEditorTest : public testing::Test {
 protected:
     ListEditor& Load(const std::vector<std::string>& entries) {
         test::WriteBytes(path, test::IniWith(entries, test::LineEnd::CrLf));
-        editor.emplace(SettingsFile(path, rules), collator, rules);
+        editor.emplace(test::RealSettings(path, rules), collator, rules);
         return *editor;
     }
     Snapshot Take() const {
@@ -89,10 +92,11 @@ TEST_F(ListEditorTest, EqualButForCaseLoadsAsTheFirstRead) {
 }
 
 TEST_F(ListEditorTest, LoadWithoutFileOrWithMissingKeys) {
-    EXPECT_TRUE(ListEditor(SettingsFile(dir / "none.INI", rules), collator, rules).Rows().empty());
+    EXPECT_TRUE(
+        ListEditor(test::RealSettings(dir / "none.INI", rules), collator, rules).Rows().empty());
     // File1 is missing: it repeats File0, which then collapses.
     test::WriteBytes(path, "[ItemCount]\nCount=3\n[Item]\nFile0=C:\\B.EXE\nFile2=C:\\A.EXE\n");
-    const ListEditor e(SettingsFile(path, rules), collator, rules);
+    const ListEditor e(test::RealSettings(path, rules), collator, rules);
     EXPECT_THAT(e.List().Entries(), ElementsAre("C:\\A.EXE", "C:\\B.EXE"));
 }
 
@@ -360,7 +364,7 @@ TEST_F(ListEditorTest, RefusedOkRaisesAndLeavesEverythingAsItWas) {
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     e.OK();
     EXPECT_TRUE(e.Closed());
-    EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 6);
+    EXPECT_EQ(test::RealSettings(path, rules).Open().ReadCount(), 6);
 }
 
 // The dialog over a list others could have written: it shows none of it,
@@ -369,7 +373,8 @@ TEST_F(ListEditorTest, RefusedOkRaisesAndLeavesEverythingAsItWas) {
 TEST_F(ListEditorTest, UntrustedListShowsNothingAndOkRefusesToWriteIt) {
     test::WriteBytes(path, test::IniWith(kFive, test::LineEnd::CrLf));
     const std::string original = test::ReadBytes(path);
-    ListEditor e(SettingsFile(SettingsLocation{SettingsLocation::Kind::Untrusted, path, {}}, rules),
+    ListEditor e(SettingsFile(SettingsLocation{SettingsLocation::Kind::Untrusted, path, {}}, rules,
+                              test::Files(), UserFacts::OfThisProcess()),
                  collator, rules);
     EXPECT_TRUE(e.List().Entries().empty());
     (void)e.Add("C:\\F\\F.EXE");
@@ -386,7 +391,7 @@ TEST_F(ListEditorTest, UntrustedListShowsNothingAndOkRefusesToWriteIt) {
 TEST_F(ListEditorTest, ListWithACountThatIsNoNumberShowsNothingAndOkRefusesToWriteIt) {
     const std::string original = "[ItemCount]\r\nCount=5 ; five\r\n[Item]\r\nFile0=C:\\A.EXE\r\n";
     test::WriteBytes(path, original);
-    ListEditor e(SettingsFile(path, rules), collator, rules);
+    ListEditor e(test::RealSettings(path, rules), collator, rules);
     EXPECT_TRUE(e.Rows().empty());
     (void)e.Add("C:\\F\\F.EXE");
     EXPECT_EQ(Shown(test::ErrorMessage([&] { e.OK(); })),
@@ -395,6 +400,23 @@ TEST_F(ListEditorTest, ListWithACountThatIsNoNumberShowsNothingAndOkRefusesToWri
     e.Cancel();
     EXPECT_TRUE(e.Closed());
     EXPECT_EQ(test::ReadBytes(path), original);
+}
+
+// Each use judges and opens the list once: the load walks its path once,
+// editing walks nothing, OK walks it once more, to store.
+TEST_F(ListEditorTest, TheLoadAndOkWalkTheListOnceEach) {
+    test::WriteBytes(path, test::IniWith(kFive, test::LineEnd::CrLf));
+    const test::WatchingWalker walker(test::Files(), path);
+    ListEditor e(SettingsFile(path, rules, walker, UserFacts::OfThisProcess()), collator, rules);
+    EXPECT_EQ(walker.Walks(), 1) << "the load";
+    (void)e.Add("C:\\F\\F.EXE");
+    e.RowClick(0, 1);
+    e.Delete(std::vector<int>{0});
+    e.ShowFullPaths();
+    EXPECT_EQ(walker.Walks(), 1) << "editing";
+    e.OK();
+    EXPECT_TRUE(e.Closed());
+    EXPECT_EQ(walker.Walks(), 2) << "OK";
 }
 
 TEST_F(ListEditorTest, CancelWritesNothing) {
@@ -420,7 +442,7 @@ TEST(ListEditorSpellingTest, OkKeepsBothSpellingsOfACanonicallyEquivalentName) {
         test::WriteBytes(path, test::IniWith({composed, "/opt/CAF\u00C9"}));
         const TextRules text = TextRules::ForLocale(locale);
         const LocaleCollator collator(locale, text);
-        ListEditor e(SettingsFile(path, text), collator, text);
+        ListEditor e(test::RealSettings(path, text), collator, text);
         ASSERT_THAT(e.List().Entries(), ElementsAre(composed));
 
         EXPECT_EQ(e.Add(decomposed), ListEditor::AddOutcome::Added);
@@ -428,7 +450,7 @@ TEST(ListEditorSpellingTest, OkKeepsBothSpellingsOfACanonicallyEquivalentName) {
         e.OK();
         // Sorted alike by the locale, then by code point: "e" before "é".
         EXPECT_EQ(test::ReadBytes(path), test::IniWith({decomposed, composed}));
-        EXPECT_THAT(ListEditor(SettingsFile(path, text), collator, text).List().Entries(),
+        EXPECT_THAT(ListEditor(test::RealSettings(path, text), collator, text).List().Entries(),
                     ElementsAre(decomposed, composed));
     }
 }

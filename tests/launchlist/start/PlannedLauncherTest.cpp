@@ -2,7 +2,9 @@
 
 #include "launchlist/start/HexWord.hpp"
 #include "launchlist/start/StartPlan.hpp"
-#include "platform/SystemStartFacts.hpp"
+#include "platform/LinuxDirectoryEnumerator.hpp"
+#include "platform/ProcessStarter.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 
@@ -88,13 +90,37 @@ void PrintTo(const LaunchCase& c, std::ostream* os) {
 
 class PlannedLauncherTest : public testing::TestWithParam<LaunchCase> {};
 
+// A launcher over the real system, and the services it plans with.
+class RealLauncher final : public Launcher {
+public:
+    RealLauncher(const std::string& path, const std::string& applications,
+                 const std::string& programFolder)
+        : facts_{path, programFolder, UserFacts::OfThisProcess()},
+          desktop_({applications}, path, test::Files(), listing_, facts_.user),
+          launcher_(facts_, {test::Files(), programs_, desktop_}, spawner_) {}
+
+    [[nodiscard]] StartResult Start(const char* commandLine) override {
+        return launcher_.Start(commandLine);
+    }
+    [[nodiscard]] const StartFacts& Facts() const { return facts_; }
+    [[nodiscard]] StartServices Services() const { return {test::Files(), programs_, desktop_}; }
+
+private:
+    StartFacts facts_;
+    const LinuxDirectoryEnumerator listing_{test::Files()};
+    const DesktopEntrySearch desktop_;
+    const SystemProgramReader programs_;
+    const SystemSpawner spawner_;
+    PlannedLauncher launcher_;
+};
+
 // A launcher over the real system whose PATH is folders alone and whose
 // applications folder is empty. No terminal is on that PATH, so the markers,
 // scripts, start directly.
-PlannedLauncher LauncherWithPath(const std::string& path, const std::string& applications = "",
-                                 const std::string& programFolder = "") {
-    return PlannedLauncher(std::make_unique<SystemStartFacts>(
-        path, DesktopEntryFinder({applications}), programFolder));
+std::unique_ptr<RealLauncher> LauncherWithPath(const std::string& path,
+                                               const std::string& applications = "",
+                                               const std::string& programFolder = "") {
+    return std::make_unique<RealLauncher>(path, applications, programFolder);
 }
 
 // Runs in the marker tree with PATH leading to its bin folder, so a shell
@@ -115,7 +141,7 @@ TEST_P(PlannedLauncherTest, StartsExactlyTheEntry) {
     const auto oldUsr2 = std::signal(SIGUSR2, SIG_IGN);
 
     const StartResult result =
-        LauncherWithPath(markers.dir / "bin").Start(c.entry(markers.dir.path().string()).c_str());
+        LauncherWithPath(markers.dir / "bin")->Start(c.entry(markers.dir.path().string()).c_str());
 
     std::signal(SIGUSR2, oldUsr2);
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
@@ -191,7 +217,7 @@ TEST(PlannedLauncherLifetimeTest, ChildOutlivesTheProcessThatStartedIt) {
     const pid_t starter = ::fork();
     ASSERT_GE(starter, 0);
     if (starter == 0) {
-        (void)LauncherWithPath(markers.dir / "bin").Start(entry.c_str());
+        (void)LauncherWithPath(markers.dir / "bin")->Start(entry.c_str());
         std::_Exit(0);
     }
     int status = 0;
@@ -215,10 +241,10 @@ TEST(PlannedLauncherShellTest, AnExecutableWithoutInterpreterLineIsNotGivenToASh
     const std::string commands = dir / "commands";
     test::WriteBytes(commands, "touch '" + (dir / "pwned") + "'\n");
     ASSERT_EQ(::chmod(commands.c_str(), 0755), 0);
-    PlannedLauncher launcher = LauncherWithPath(dir / "bin");
-    const StartResult refused{StartFailure::Refused, ENOEXEC};
-    EXPECT_EQ(launcher.Start(commands.c_str()), refused);
-    EXPECT_EQ(launcher.Start(("\"" + commands + "\" argument").c_str()), refused);
+    const auto launcher = LauncherWithPath(dir / "bin");
+    const StartResult refused{StartFailure::Refused, ENOEXEC, ProcessStarter::ErrorText(ENOEXEC)};
+    EXPECT_EQ(launcher->Start(commands.c_str()), refused);
+    EXPECT_EQ(launcher->Start(("\"" + commands + "\" argument").c_str()), refused);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
 }
@@ -229,7 +255,7 @@ TEST(PlannedLauncherLifetimeTest, LinesThatStartNothingSayWhy) {
     const std::string readable = dir / "readable";
     test::WriteBytes(readable, "#!/bin/sh\ntouch '" + (dir / "pwned") + "'\n");
     ASSERT_EQ(::chmod(readable.c_str(), 0644), 0);
-    PlannedLauncher launcher = LauncherWithPath("/nonexistent");
+    const auto launcher = LauncherWithPath("/nonexistent");
     const std::vector<std::pair<std::string, StartFailure>> cases{
         {"", StartFailure::NoSuchFile},
         {"   ", StartFailure::NoSuchFile},
@@ -240,9 +266,9 @@ TEST(PlannedLauncherLifetimeTest, LinesThatStartNothingSayWhy) {
         {readable, StartFailure::NotExecutable},
         {"\"" + readable + "\" argument", StartFailure::NotExecutable}};
     for (const auto& [line, failure] : cases) {
-        EXPECT_EQ(launcher.Start(line.c_str()), StartResult{failure}) << line;
+        EXPECT_EQ(launcher->Start(line.c_str()), StartResult{failure}) << line;
     }
-    EXPECT_EQ(launcher.Start(nullptr), StartResult{StartFailure::NoSuchFile});
+    EXPECT_EQ(launcher->Start(nullptr), StartResult{StartFailure::NoSuchFile});
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
 }
 
@@ -285,7 +311,7 @@ public:
         std::filesystem::copy_file(from, dir / to);
         ::chmod((dir / to).c_str(), 0755);
     }
-    [[nodiscard]] PlannedLauncher Launcher() const {
+    [[nodiscard]] std::unique_ptr<RealLauncher> Launcher() const {
         return LauncherWithPath(dir / "terminals", dir / "applications", dir / "app");
     }
     // Nothing that a $(touch pwned) run anywhere near could have made.
@@ -316,7 +342,7 @@ TEST(PlannedLauncherTerminalTest, TheProgramGetsItsExactVectorThroughTheHelper) 
     };
     for (const auto& [entry, argv] : cases) {
         const std::string folder = std::filesystem::path(argv.front()).parent_path().string();
-        EXPECT_EQ(tree.Launcher().Start(entry.c_str()), StartResult{}) << entry;
+        EXPECT_EQ(tree.Launcher()->Start(entry.c_str()), StartResult{}) << entry;
         ASSERT_TRUE(test::WaitFor(folder + "/argv")) << entry;
         EXPECT_EQ(Arguments(test::ReadBytes(folder + "/argv")), argv) << entry;
         const auto words = Arguments(test::ReadBytes(tree.dir / "out/terminal"));
@@ -338,16 +364,18 @@ TEST(PlannedLauncherTerminalTest, AFileTheUserMayNotExecuteIsNeverPlanned) {
     TerminalTree tree;
     tree.Copy(ZOLT_RECORDER_PROGRAM, "out/elf");
     test::WriteBytes(tree.dir / "out/script", "#!/bin/sh\ntouch pwned\n");
-    const SystemStartFacts facts(tree.dir / "terminals", DesktopEntryFinder({}), tree.dir / "app");
+    const auto real = LauncherWithPath(tree.dir / "terminals", "", tree.dir / "app");
+    const auto plan = [&real](const std::string& entry) {
+        return StartPlan::Plan(entry, real->Facts(), real->Services());
+    };
     for (const char* name : {"out/elf", "out/script"}) {
         const std::string file = tree.dir / name;
         ::chmod(file.c_str(), 0755);
-        EXPECT_EQ(StartPlan::Plan(file, facts).file, tree.dir / "terminals/x-terminal-emulator")
-            << name;
+        EXPECT_EQ(plan(file).file, tree.dir / "terminals/x-terminal-emulator") << name;
         ::chmod(file.c_str(), 0644);
         const StartPlan::Command none{{}, {}, StartFailure::NotExecutable};
-        EXPECT_EQ(StartPlan::Plan(file, facts), none) << name;
-        EXPECT_EQ(StartPlan::Plan("\"" + file + "\" argument", facts), none) << name;
+        EXPECT_EQ(plan(file), none) << name;
+        EXPECT_EQ(plan("\"" + file + "\" argument"), none) << name;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "launchlist/start/StartPlan.hpp"
 
 #include "launchlist/start/HexWord.hpp"
+#include "support/MemoryTree.hpp"
 #include "support/TestNames.hpp"
 
 #include <algorithm>
@@ -12,63 +13,109 @@ namespace zolt {
 namespace {
 
 // Facts as a table: which paths name files, what PATH finds, what each file
-// is and what desktop entries say. It answers and decides nothing.
-struct TableFacts final : StartFacts {
+// is and what desktop entries say. It answers and decides nothing: a plan
+// walks a tree made of it with the program's own walk.
+struct TableFacts {
     std::set<std::string> files;
+    std::set<std::string> folders;
     std::map<std::string, std::string> onPath;
     std::map<std::string, ProgramFacts> programs;
     std::map<std::string, TerminalKey> desktopEntries;
-    std::string currentFolder = "/home/u";
     std::string programFolder = "/usr/bin";
+    // A folder PATH names before those of onPath.
+    std::string pathFirst;
     // Owners of steps on the way to a path other than root's 0755 ("/usr" or
     // "/usr/libexec/zolt/zolt-exec"); no links.
     std::map<std::string, Ownership> owners;
-    static constexpr uid_t kUser = 1000;
-
-    [[nodiscard]] bool NamesFile(const std::string& path) const override {
-        return files.contains(path);
-    }
-    [[nodiscard]] std::optional<std::string> OnPath(const std::string& name) const override {
-        const auto it = onPath.find(name);
-        return it == onPath.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-    [[nodiscard]] ProgramFacts Program(const std::string& path) const override {
-        const auto it = programs.find(path);
-        return it == programs.end() ? ProgramFacts{} : it->second;
-    }
-    [[nodiscard]] std::optional<TerminalKey> DesktopEntry(const std::string& path) const override {
-        const auto it = desktopEntries.find(path);
-        return it == desktopEntries.end() ? std::nullopt : std::optional<TerminalKey>(it->second);
-    }
-    [[nodiscard]] std::string CurrentFolder() const override { return currentFolder; }
-    [[nodiscard]] std::string ProgramFolder() const override { return programFolder; }
-    [[nodiscard]] PathFacts Path(const std::string& path) const override {
-        PathFacts facts{{{{"/", FileKind::Directory, Owner("/")}}}, true};
-        for (std::size_t end = 1; end < path.size();) {
-            const std::size_t next = std::min(path.find('/', end), path.size());
-            const bool last = next == path.size();
-            facts.chains.back().push_back({path.substr(end, next - end),
-                                           last ? FileKind::Regular : FileKind::Directory,
-                                           Owner(path.substr(0, next))});
-            end = next + 1;
-        }
-        return facts;
-    }
-    [[nodiscard]] uid_t User() const override { return kUser; }
-    [[nodiscard]] AccountFacts Account() const override {
-        return {kUser, "u", 1000, "u", {}, {kUser}};
-    }
-
-    [[nodiscard]] Ownership Owner(const std::string& path) const {
-        const auto it = owners.find(path);
-        return it == owners.end() ? Ownership{0, 0755} : it->second;
-    }
+    static constexpr uid_t kUser = test::MemoryTree::kUser;
 
     // A file that names itself and is what facts say.
     void File(const std::string& path, ProgramFacts facts) {
         files.insert(path);
         programs[path] = std::move(facts);
     }
+
+    [[nodiscard]] StartPlan::Command Plan(std::string_view entry) const {
+        const Built built(*this);
+        return StartPlan::Plan(entry, built.facts, built.Services());
+    }
+    [[nodiscard]] bool SafeHelper(const std::string& path) const {
+        const Built built(*this);
+        return StartPlan::IsSafeHelperPath(path, built.facts, built.Services());
+    }
+
+private:
+    class Programs final : public ProgramReader {
+    public:
+        explicit Programs(const TableFacts& table) : table_(table) {}
+        [[nodiscard]] ProgramFacts Read(const Arrival& file) const override {
+            const auto it = table_.programs.find(file.path());
+            return it == table_.programs.end() ? ProgramFacts{} : it->second;
+        }
+
+    private:
+        const TableFacts& table_;
+    };
+
+    class Entries final : public DesktopEntries {
+    public:
+        explicit Entries(const TableFacts& table) : table_(table) {}
+        [[nodiscard]] std::optional<TerminalKey> Find(const std::string&,
+                                                      const Arrival& program) const override {
+            const auto it = table_.desktopEntries.find(program.path());
+            return it == table_.desktopEntries.end() ? std::nullopt
+                                                     : std::optional<TerminalKey>(it->second);
+        }
+
+    private:
+        const TableFacts& table_;
+    };
+
+    // The table as a tree: every absolute file (executable as its facts
+    // say), every file PATH finds in a PATH of their folders, the owners
+    // given. Relative files stand for the working folder's: no walk finds
+    // them.
+    struct Built {
+        explicit Built(const TableFacts& table) : programs(table), entries(table) {
+            const auto executable = [&table](const std::string& path) {
+                const auto it = table.programs.find(path);
+                return it != table.programs.end() && it->second.executable;
+            };
+            std::set<std::string> all = table.files;
+            for (const auto& [path, facts] : table.programs) {
+                all.insert(path);
+            }
+            for (const std::string& path : all) {
+                if (path.starts_with('/') && !table.folders.contains(path)) {
+                    tree.Add(path, Ownership{0, executable(path) ? 0755U : 0644U});
+                }
+            }
+            for (const std::string& folder : table.folders) {
+                tree.Add(folder + "/", Ownership{0, 0755});
+            }
+            std::string path;
+            for (const auto& [name, file] : table.onPath) {
+                tree.Add(file, Ownership{0, 0755});
+                const std::string folder = file.substr(0, file.rfind('/'));
+                if (path.find(folder) == std::string::npos) {
+                    path += (path.empty() ? "" : ":") + folder;
+                }
+            }
+            if (!table.pathFirst.empty()) {
+                path = table.pathFirst + (path.empty() ? "" : ":") + path;
+            }
+            for (const auto& [step, ownership] : table.owners) {
+                tree.Add(all.contains(step) ? step : step + "/", ownership);
+            }
+            facts = {path, table.programFolder, tree.User()};
+        }
+        [[nodiscard]] StartServices Services() const { return {tree, programs, entries}; }
+
+        test::MemoryTree tree{test::MemoryTree::Style::Posix};
+        Programs programs;
+        Entries entries;
+        StartFacts facts;
+    };
 };
 
 const ProgramFacts kTool{true, ProgramFormat::NativeElf, {"libc.so.6"}};
@@ -119,7 +166,7 @@ class StartPlanTest : public testing::TestWithParam<PlanCase> {};
 TEST_P(StartPlanTest, PlansTheStart) {
     TableFacts facts = Installed();
     GetParam().arrange(facts);
-    EXPECT_EQ(StartPlan::Plan(GetParam().entry, facts), GetParam().expected);
+    EXPECT_EQ(facts.Plan(GetParam().entry), GetParam().expected);
 }
 
 const std::string kBlank = "/opt/my tools/tool";
@@ -153,20 +200,25 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"/usr/bin/x-terminal-emulator",
                   InTerminal({"x-terminal-emulator", "-e"}, "/usr/bin/tool", {"tool", "-x"})}},
-        // Terminals may run the command from another folder.
-        PlanCase{"relativePathMadeAbsoluteArgv0KeptAsWritten",
-                 "bin/../tool a",
+        // A path from the working folder names whatever whoever chose that
+        // folder put there: no start, as for a bare name not on PATH.
+        PlanCase{"relativePathStartsNothing", "bin/../tool a",
                  [](TableFacts& f) { f.programs["bin/../tool"] = kTool; },
-                 {"/usr/bin/x-terminal-emulator",
-                  InTerminal({"x-terminal-emulator", "-e"}, "/home/u/bin/../tool",
-                             {"bin/../tool", "a"})}},
-        PlanCase{"relativePathWithTheCurrentFolderUnknownStartsDirectly",
-                 "bin/tool",
+                 Fails(StartFailure::NotFullPath)},
+        PlanCase{"relativeWholeEntryStartsNothing", "bin/my tool",
+                 [](TableFacts& f) { f.File("bin/my tool", kTool); },
+                 Fails(StartFailure::NotFullPath)},
+        PlanCase{"dotSlashStartsNothing", "./tool", [](TableFacts& f) { f.File("./tool", kTool); },
+                 Fails(StartFailure::NotFullPath)},
+        PlanCase{"quotedDotSlashStartsNothing", "\"./tool\" -x",
+                 [](TableFacts& f) { f.File("./tool", kTool); }, Fails(StartFailure::NotFullPath)},
+        PlanCase{"relativeArgumentsAreTheProgramsOwn",
+                 "tool ./data sub/file",
                  [](TableFacts& f) {
-                     f.File("bin/tool", kTool);
-                     f.currentFolder.clear();
+                     f.onPath["tool"] = "/usr/bin/tool";
+                     f.programs["/usr/bin/tool"] = kViewer;
                  },
-                 {"bin/tool", {"bin/tool"}}},
+                 {"/usr/bin/tool", {"tool", "./data", "sub/file"}}},
         // A bare name is looked up on PATH alone, as execvp does, even when a
         // file of that name lies in the working folder (whoever chose it).
         PlanCase{"bareNameIsNeverAFileOfTheWorkingFolder",
@@ -187,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Fails(StartFailure::NoSuchFile)},
         PlanCase{"notOnPath", "tool", [](TableFacts&) {}, Fails(StartFailure::NotOnPath)},
         PlanCase{"missingPath", "/opt/tool a", [](TableFacts&) {}, Fails(StartFailure::NoSuchFile)},
-        PlanCase{"folder", "/opt/tools", [](TableFacts& f) { f.programs["/opt/tools"] = {}; },
+        PlanCase{"folder", "/opt/tools", [](TableFacts& f) { f.folders.insert("/opt/tools"); },
                  Fails(StartFailure::NoSuchFile)}),
     test::CaseName{});
 
@@ -302,6 +354,39 @@ INSTANTIATE_TEST_SUITE_P(
                      f.onPath["xterm"] = "/usr/bin/xterm";
                  },
                  {"/usr/bin/xterm", InTerminal({"xterm", "-e"}, "/opt/tool", {"/opt/tool"})}},
+        // A terminal runs every terminal program with the user's rights: one
+        // that someone else could have put on PATH is passed over, like an
+        // unsafe helper.
+        PlanCase{"terminalOthersCouldHaveChangedIsPassedOver",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.File("/home/o/bin/x-terminal-emulator", kTool);
+                     f.owners["/home/o"] = {2000, 0755};
+                     f.pathFirst = "/home/o/bin";
+                 },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, "/opt/tool", {"/opt/tool"})}},
+        PlanCase{"terminalInAFolderOthersMayWriteIsPassedOver",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.File("/pub/bin/x-terminal-emulator", kTool);
+                     f.owners["/pub"] = {0, 0777};
+                     f.pathFirst = "/pub/bin";
+                 },
+                 {"/usr/bin/x-terminal-emulator",
+                  InTerminal({"x-terminal-emulator", "-e"}, "/opt/tool", {"/opt/tool"})}},
+        PlanCase{"onlyTerminalOthersCouldHaveChangedStartsDirectly",
+                 "/opt/tool",
+                 [](TableFacts& f) {
+                     f.File("/opt/tool", kTool);
+                     f.onPath.clear();
+                     f.File("/home/o/bin/x-terminal-emulator", kTool);
+                     f.owners["/home/o/bin/x-terminal-emulator"] = {2000, 0755};
+                     f.pathFirst = "/home/o/bin";
+                 },
+                 {"/opt/tool", {"/opt/tool"}}},
         PlanCase{"noTerminalStartsDirectly",
                  "/opt/tool a",
                  [](TableFacts& f) {
@@ -430,11 +515,11 @@ TEST(StartPlanHelperTest, OnlyAPathNoTerminalCanMisreadIsSafe) {
     for (const auto& [path, safe] : cases) {
         TableFacts facts;
         facts.File(path, kTool);
-        EXPECT_EQ(StartPlan::IsSafeHelperPath(path, facts), safe) << path;
+        EXPECT_EQ(facts.SafeHelper(path), safe) << path;
     }
     TableFacts notExecutable;
     notExecutable.File("/usr/libexec/zolt/zolt-exec", {false, ProgramFormat::NativeElf, {}});
-    EXPECT_FALSE(StartPlan::IsSafeHelperPath("/usr/libexec/zolt/zolt-exec", notExecutable));
+    EXPECT_FALSE(notExecutable.SafeHelper("/usr/libexec/zolt/zolt-exec"));
 }
 
 TEST(StartPlanTerminalTest, DisplayLibraries) {

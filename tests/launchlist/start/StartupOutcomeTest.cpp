@@ -1,8 +1,9 @@
 #include "launchlist/start/StartupOutcome.hpp"
 
 #include "platform/HostCodeset.hpp"
-#include "support/MemoryDirectoryEnumerator.hpp"
+#include "support/MemoryTree.hpp"
 #include "support/RecordingLauncher.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 
 #include <gmock/gmock.h>
@@ -34,8 +35,8 @@ class StartupOutcomeTest : public testing::Test {
 protected:
     [[nodiscard]] StartupOutcome Run(const std::string& settings, Launcher& starter) {
         test::WriteBytes(path, settings);
-        Startup startup(
-            StartupServices{SettingsFile(path, rules), "C:\\", rules, tree, starter, clock});
+        Startup startup(StartupServices{test::RealSettings(path, rules), std::nullopt, "C:\\",
+                                        rules, tree.User(), tree, tree, starter, clock});
         return StartupOutcome::Run(startup);
     }
     // Messages are composed in the rules' code page 932: as the window shows them.
@@ -46,7 +47,7 @@ protected:
     const TextRules rules = TextRules::Windows932();
     test::TempDir dir;
     std::string path = dir / "zolt.INI";
-    test::MemoryDirectoryEnumerator tree;
+    test::MemoryTree tree;
     test::RecordingLauncher launcher;
     ZeroClock clock;
 };

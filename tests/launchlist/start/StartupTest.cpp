@@ -4,8 +4,9 @@
 #include "launchlist/store/Error.hpp"
 #include "platform/HostCodeset.hpp"
 #include "support/ErrorMessage.hpp"
-#include "support/MemoryDirectoryEnumerator.hpp"
+#include "support/MemoryTree.hpp"
 #include "support/RecordingLauncher.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 
 #include <algorithm>
@@ -36,8 +37,8 @@ const std::string kListError = "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超
 class StartupTest : public testing::Test {
 protected:
     [[nodiscard]] Startup MakeStartup() {
-        return Startup(
-            StartupServices{SettingsFile(path, rules), "C:\\", rules, tree, launcher, clock});
+        return Startup(StartupServices{test::RealSettings(path, rules), std::nullopt, "C:\\", rules,
+                                       tree.User(), tree, tree, launcher, clock});
     }
     // Messages are composed in the rules' code page 932: as the window shows them.
     [[nodiscard]] std::string Shown(const std::string& host) const {
@@ -51,7 +52,7 @@ protected:
     const TextRules rules = TextRules::Windows932();
     test::TempDir dir;
     std::string path = dir / "zolt.INI";
-    test::MemoryDirectoryEnumerator tree;
+    test::MemoryTree tree;
     test::RecordingLauncher launcher;
     FakeClock clock;
 };
@@ -64,7 +65,7 @@ TEST_F(StartupTest, OneEntryIsAlwaysDrawnAndStartedUnquoted) {
         EXPECT_EQ(Shown(startup.Create()), "Y.EXEを起動してみました。");
         EXPECT_EQ(startup.ChosenIndex(), 0);
         EXPECT_STREQ(startup.CommandLine().data(), "C:\\PROGRAM FILES\\X\\Y.EXE");
-        startup.Show();
+        startup.StartDrawn();
     }
     EXPECT_THAT(launcher.started,
                 ElementsAre("C:\\PROGRAM FILES\\X\\Y.EXE", "C:\\PROGRAM FILES\\X\\Y.EXE",
@@ -150,7 +151,7 @@ TEST_F(StartupTest, HugeCountDrawsOverItAllAndRepeatsTheLastKeyPresent) {
         EXPECT_EQ(startup.ListSize(), static_cast<std::size_t>(INT32_MAX));
         const std::string expected = startup.ChosenIndex() >= 5 ? "C:\\F.EXE" : "C:\\A.EXE";
         EXPECT_EQ(startup.ChosenEntry(), expected) << startup.ChosenIndex();
-        startup.Show();
+        startup.StartDrawn();
     }
     EXPECT_EQ(launcher.started.size(), 200u);
 }
@@ -176,13 +177,13 @@ TEST_F(StartupTest, FirstRunDiscoversStoresAndDraws) {
 
     const std::vector<std::string> discovered{"C:\\APPS\\EDIT.EXE", "C:\\APPS\\..\\BOOT.EXE",
                                               "C:\\GAMES\\SOL.EXE", "C:\\GAMES\\..\\BOOT.EXE"};
-    const SettingsFile stored(path, rules);
+    const SettingsFile::Reading stored = test::RealSettings(path, rules).Open();
     EXPECT_EQ(stored.ReadIni(stored.ReadCount()), discovered);
     EXPECT_EQ(startup.ListSize(), discovered.size());
     const std::string& chosen = startup.ChosenEntry();
     EXPECT_EQ(chosen, discovered.at(static_cast<std::size_t>(startup.ChosenIndex())));
     EXPECT_EQ(Shown(message), std::string(FileNamePart(chosen, rules)) + "を起動してみました。");
-    startup.Show();
+    startup.StartDrawn();
     EXPECT_THAT(launcher.started, ElementsAre(chosen));
     EXPECT_EQ(tree.Closed(), tree.Opened());
 }
@@ -191,7 +192,7 @@ TEST_F(StartupTest, MissingSettingsFileIsAFirstRun) {
     tree.Add("C:\\APPS\\EDIT.EXE");
     Startup startup = MakeStartup();
     EXPECT_EQ(Shown(startup.Create()), "EDIT.EXEを起動してみました。");
-    EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 1);
+    EXPECT_EQ(test::RealSettings(path, rules).Open().ReadCount(), 1);
 }
 
 TEST_F(StartupTest, NegativeCountReadsAndDiscoversNothing) {
@@ -202,7 +203,7 @@ TEST_F(StartupTest, NegativeCountReadsAndDiscoversNothing) {
     EXPECT_EQ(startup.ListSize(), 0u);
     EXPECT_EQ(tree.Opened(), 0);
     EXPECT_TRUE(AllZero(startup.CommandLine()));
-    startup.Show();
+    startup.StartDrawn();
     EXPECT_THAT(launcher.started, IsEmpty());
     EXPECT_EQ(test::ReadBytes(path), "[ItemCount]\nCount=-3\n[Item]\nFile0=C:\\A.EXE\n");
 }
@@ -211,8 +212,8 @@ TEST_F(StartupTest, DiscoveryThatFindsNothingStoresAnEmptyListThenRaisesTheListE
     Settings("[ItemCount]\nCount=0\n");
     Startup startup = MakeStartup();
     EXPECT_EQ(Shown(test::ErrorMessage([&] { (void)startup.Create(); })), kListError);
-    EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 0);
-    startup.Show();
+    EXPECT_EQ(test::RealSettings(path, rules).Open().ReadCount(), 0);
+    startup.StartDrawn();
     EXPECT_THAT(launcher.started, IsEmpty());
 }
 
@@ -225,10 +226,10 @@ TEST_F(StartupTest, RefusedWriteAfterDiscoveryStopsBeforeTheDraw) {
               path + " に書き込めません");
     EXPECT_EQ(clock.reads, 0);
     EXPECT_TRUE(AllZero(startup.CommandLine()));
-    startup.Show();
+    startup.StartDrawn();
     EXPECT_THAT(launcher.started, IsEmpty());
     // The next start finds the count still 0 and discovers again.
-    EXPECT_EQ(SettingsFile(path, rules).ReadCount(), 0);
+    EXPECT_EQ(test::RealSettings(path, rules).Open().ReadCount(), 0);
 }
 
 // A list others could have written: not read, so no first run either; nothing
@@ -239,15 +240,16 @@ TEST_F(StartupTest, UntrustedListIsNeitherReadNorStoredNorStarted) {
          {"[ItemCount]\nCount=1\n[Item]\nFile0=C:\\A.EXE\n", "[ItemCount]\nCount=0\n"}) {
         Settings(text);
         Startup startup(StartupServices{
-            SettingsFile(SettingsLocation{SettingsLocation::Kind::Untrusted, path, {}}, rules),
-            "C:\\", rules, tree, launcher, clock});
+            SettingsFile(SettingsLocation{SettingsLocation::Kind::Untrusted, path, {}}, rules,
+                         test::Files(), UserFacts::OfThisProcess()),
+            std::nullopt, "C:\\", rules, tree.User(), tree, tree, launcher, clock});
         EXPECT_EQ(test::ErrorMessage([&] { (void)startup.Create(); }),
                   UntrustedListMessage(path, rules));
         EXPECT_EQ(path + " は他のユーザーが書き換えられるため使えません",
                   Utf8FromHost(UntrustedListMessage(path, rules), rules));
         EXPECT_EQ(startup.ListSize(), 0u);
         EXPECT_TRUE(AllZero(startup.CommandLine()));
-        startup.Show();
+        startup.StartDrawn();
         EXPECT_EQ(test::ReadBytes(path), text);
     }
     EXPECT_THAT(launcher.started, IsEmpty());
@@ -275,7 +277,7 @@ TEST_F(StartupTest, ACountThatIsNoNumberIsAnErrorAndOnlyNoValueIsAFirstRun) {
         launcher.started.clear();
         Startup startup = MakeStartup();
         const std::string error = test::ErrorMessage([&] { (void)startup.Create(); });
-        startup.Show();
+        startup.StartDrawn();
         if (c.error.empty()) {
             EXPECT_EQ(error, "(no error)");
             EXPECT_GT(tree.Opened(), opened);
@@ -294,20 +296,20 @@ TEST_F(StartupTest, ACountThatIsNoNumberIsAnErrorAndOnlyNoValueIsAFirstRun) {
 TEST_F(StartupTest, AStartThatFailsSaysWhichEntryAndWhy) {
     Settings("[ItemCount]\n"
              "Count=1\n[Item]\nFile0=C:\\GAMES\\SOL.EXE\n");
-    const struct {
-        StartResult result;
-        std::string reason;
-    } cases[]{{{StartFailure::NoSuchFile, 0}, "ファイルがありません"},
-              {{StartFailure::NotOnPath, 0}, "PATH にありません"},
-              {{StartFailure::NotExecutable, 0}, "実行できるファイルではありません"},
-              {{StartFailure::Refused, ENOEXEC}, "Exec format error"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.reason);
-        launcher.result = c.result;
+    const std::vector<std::pair<StartResult, std::string>> cases{
+        {{StartFailure::NoSuchFile, 0, ""}, "ファイルがありません"},
+        {{StartFailure::NotFullPath, 0, ""}, "フルパスではありません"},
+        {{StartFailure::NotOnPath, 0, ""}, "PATH にありません"},
+        {{StartFailure::NotExecutable, 0, ""}, "実行できるファイルではありません"},
+        // The launcher says what the system says.
+        {{StartFailure::Refused, ENOEXEC, "Exec format error"}, "Exec format error"}};
+    for (const auto& [result, reason] : cases) {
+        SCOPED_TRACE(reason);
+        launcher.result = result;
         Startup startup = MakeStartup();
         (void)startup.Create();
-        EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.Show(); })),
-                  "C:\\GAMES\\SOL.EXE を起動できません (" + c.reason + ")");
+        EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.StartDrawn(); })),
+                  "C:\\GAMES\\SOL.EXE を起動できません (" + reason + ")");
     }
 }
 
@@ -317,7 +319,7 @@ TEST_F(StartupTest, AnEmptyDrawnEntryIsTriedToo) {
     launcher.result = {StartFailure::NoSuchFile, 0};
     Startup startup = MakeStartup();
     (void)startup.Create();
-    EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.Show(); })),
+    EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.StartDrawn(); })),
               " を起動できません (ファイルがありません)");
     EXPECT_THAT(launcher.started, ElementsAre(""));
 }
@@ -331,9 +333,9 @@ TEST_F(StartupTest, LongDiscoveredPathIsLeftOut) {
     tree.Add(kept);
     Startup startup = MakeStartup();
     EXPECT_EQ(Shown(startup.Create()), "SHORT.EXEを起動してみました。");
-    const SettingsFile stored(path, rules);
+    const SettingsFile::Reading stored = test::RealSettings(path, rules).Open();
     EXPECT_EQ(stored.ReadIni(stored.ReadCount()), std::vector<std::string>{kept});
-    startup.Show();
+    startup.StartDrawn();
     EXPECT_THAT(launcher.started, ElementsAre(kept));
 }
 

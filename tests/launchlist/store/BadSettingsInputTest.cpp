@@ -3,7 +3,9 @@
 #include "launchlist/store/Error.hpp"
 #include "launchlist/store/SettingsFile.hpp"
 #include "support/ErrorMessage.hpp"
+#include "support/ListReads.hpp"
 #include "support/SettingsFixture.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 
@@ -60,10 +62,11 @@ TEST_P(BadSettingsInputTest, ReadsAsDocumentedAndAWriteKeepsForeignBytes) {
     test::TempDir dir;
     const std::string path = dir / "zolt.INI";
     test::WriteBytes(path, c.content);
-    const SettingsFile settings(path, TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(path);
 
-    EXPECT_EQ(settings.ReadCount(), c.count);
-    const auto entries = settings.ReadIni(c.count);
+    const SettingsFile::Reading list = settings.Open();
+    EXPECT_EQ(list.ReadCount(), c.count);
+    const auto entries = list.ReadIni(c.count);
     ASSERT_GE(entries.size(), c.firstEntries.size());
     EXPECT_EQ(std::vector(entries.begin(),
                           entries.begin() + static_cast<std::ptrdiff_t>(c.firstEntries.size())),
@@ -72,7 +75,7 @@ TEST_P(BadSettingsInputTest, ReadsAsDocumentedAndAWriteKeepsForeignBytes) {
     // Rewriting the same list changes nothing a reader sees, and loses nothing.
     settings.WriteIni(entries);
     const std::string after = test::ReadBytes(path);
-    EXPECT_EQ(SettingsFile(path, TextRules::Posix()).ReadIni(c.count), entries);
+    EXPECT_EQ(test::RealSettings(path).Open().ReadIni(c.count), entries);
     std::size_t cursor = 0;
     for (const std::string& line : ForeignLines(c.content)) {
         cursor = after.find(line, cursor);
@@ -128,12 +131,12 @@ TEST_P(MalformedCountTest, IsAnErrorNamingTheFileAndTheValue) {
     const std::string path = dir / "zolt.INI";
     test::WriteBytes(path, "[ItemCount]\n" + c.countLine + "\n[Item]\nFile0=/a\nFile1=/b\n");
     const TextRules rules = TextRules::Posix();
-    const SettingsFile settings(path, rules);
+    const SettingsFile settings = test::RealSettings(path, rules);
     if (c.malformed) {
-        EXPECT_EQ(test::ErrorMessage([&] { (void)settings.ReadCount(); }),
+        EXPECT_EQ(test::ErrorMessage([&] { (void)settings.Open().ReadCount(); }),
                   path + " の Count の値「" + *c.malformed + "」は数値ではありません");
     } else {
-        EXPECT_EQ(settings.ReadCount(), 0);
+        EXPECT_EQ(settings.Open().ReadCount(), 0);
     }
 }
 
@@ -157,8 +160,8 @@ TEST(BadSettingsPathTest, AFolderReadsEmptyAndRefusesWrites) {
     const std::string path = dir / "zolt.INI";
     std::filesystem::create_directory(path);
     test::WriteBytes(dir / "zolt.INI/keep", "x");
-    const SettingsFile settings(path, TextRules::Posix());
-    EXPECT_EQ(settings.ReadCount(), 0);
+    const SettingsFile settings = test::RealSettings(path);
+    EXPECT_EQ(settings.Open().ReadCount(), 0);
     EXPECT_THROW(settings.WriteIni({"/a"}), Error);
     EXPECT_EQ(test::ReadBytes(dir / "zolt.INI/keep"), "x");
 }
@@ -168,8 +171,8 @@ TEST(BadSettingsPathTest, AFolderReadsEmptyAndRefusesWrites) {
 TEST(BadSettingsPathTest, ADanglingLinkReadsEmptyAndRefusesWrites) {
     test::TempDir dir;
     std::filesystem::create_symlink("real.INI", dir.path() / "zolt.INI");
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
-    EXPECT_EQ(settings.ReadCount(), 0);
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
+    EXPECT_EQ(settings.Open().ReadCount(), 0);
     EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/a"}); }),
               WriteRefusedMessage(dir / "zolt.INI", TextRules::Posix()));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "zolt.INI"));

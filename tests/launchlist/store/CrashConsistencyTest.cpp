@@ -1,6 +1,8 @@
 // A writer killed at any moment leaves the settings file holding exactly the
 // old list or exactly the new one.
 #include "launchlist/store/SettingsFile.hpp"
+#include "support/ListReads.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 
 #include <chrono>
@@ -25,7 +27,7 @@ std::vector<std::string> MakeList(std::size_t n, char tag) {
 
 TEST(CrashConsistencyTest, KilledWritersNeverLeaveAMixedOrBrokenFile) {
     test::TempDir dir;
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
     const auto a = MakeList(10'000, 'a');
     const auto b = MakeList(10'000, 'b');
     const auto start = std::chrono::steady_clock::now();
@@ -41,7 +43,7 @@ TEST(CrashConsistencyTest, KilledWritersNeverLeaveAMixedOrBrokenFile) {
     int killedMidWrite = 0;
     constexpr int kRuns = 200;
     for (int run = 0; run < kRuns; ++run) {
-        const auto current = settings.ReadIni(settings.ReadCount());
+        const auto current = test::ReadList(settings);
         const bool isA = current == a;
         ASSERT_TRUE(isA || current == b) << "run " << run;
         const auto& next = isA ? b : a;
@@ -66,7 +68,7 @@ TEST(CrashConsistencyTest, KilledWritersNeverLeaveAMixedOrBrokenFile) {
             ASSERT_EQ(WEXITSTATUS(status), 0);
         }
     }
-    const auto last = settings.ReadIni(settings.ReadCount());
+    const auto last = test::ReadList(settings);
     EXPECT_TRUE(last == a || last == b);
     // Many runs must really have been cut short, or the test proves little.
     EXPECT_GE(killedMidWrite, kRuns / 3);

@@ -4,9 +4,10 @@
 // asker. Each row runs a start (count, draw, or a first run's store over an
 // empty search) or the dialog (load, add an entry, OK) through the real
 // classes, and says what must be chosen, read or started, and what must
-// never be written. Races are driven through the walk the settings facts
-// hand out: where each step is checked and what passed is opened.
+// never be written. Races are driven through the walker every look at the
+// list goes through: where each step is checked and what passed is opened.
 #include "launchlist/edit/ListEditor.hpp"
+#include "launchlist/start/StartMessages.hpp"
 #include "launchlist/start/Startup.hpp"
 #include "launchlist/start/StartupOutcome.hpp"
 #include "launchlist/store/Error.hpp"
@@ -14,11 +15,13 @@
 #include "launchlist/store/SettingsLocation.hpp"
 #include "launchlist/store/Texts.hpp"
 #include "platform/LocaleCollator.hpp"
-#include "support/MemoryDirectoryEnumerator.hpp"
+#include "support/MemoryTree.hpp"
 #include "support/RealTree.hpp"
 #include "support/RecordingLauncher.hpp"
 #include "support/SettingsFixture.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
+#include "support/WatchingWalker.hpp"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -49,11 +52,11 @@ enum class Act {
 enum class Says { Nothing, ListError, Refused, Untrusted, Unreadable };
 
 // What someone does to the tree while the act runs, and when: after the
-// act's walk number `walk` returns, while it passes the folder named
-// `passing`, or while the dialog is open. A start walks the list's path for
-// the count (1), then for the drawn entry (2), or on a first run to note what
-// is there (2) and to store (3); the dialog for what is there (1), the count
-// (2) and the entries (3), then on OK to store (4).
+// act's walk number `walk` of the list's path returns, while that walk passes
+// the folder named `passing`, or while the dialog is open. A start walks the
+// list's path once to choose it, which is also the walk its count and drawn
+// entry are read from (1), and on a first run once more to store (2); the
+// dialog after the choice (1) once to load (2), then on OK to store (3).
 enum class When { Never, AfterWalk, WhilePassing, WhileOpen };
 enum class Does {
     Exchange, // swaps the names a and b
@@ -110,35 +113,6 @@ std::string StateOf(const std::string& path) {
     return S_ISDIR(st.st_mode) ? "(folder)" : "(other)";
 }
 
-// Hands every question to the rule and, once a folder or link named
-// `passing` has passed it, lets the race run.
-class RacingJudge final : public StepJudge {
-public:
-    RacingJudge(StepJudge& rule, std::string passing, std::function<void()> race)
-        : rule_(rule), passing_(std::move(passing)), race_(std::move(race)) {}
-    std::optional<Note> Root(const StepFacts& root) override { return rule_.Root(root); }
-    std::optional<Note> Folder(Note in, const StepFacts& folder) override {
-        const auto note = rule_.Folder(in, folder);
-        Passed(note.has_value(), folder);
-        return note;
-    }
-    bool Link(Note in, const StepFacts& link) override {
-        const bool follows = rule_.Link(in, link);
-        Passed(follows, link);
-        return follows;
-    }
-
-private:
-    void Passed(bool passed, const StepFacts& step) {
-        if (passed && race_ && step.name == passing_) {
-            std::exchange(race_, nullptr)();
-        }
-    }
-    StepJudge& rule_;
-    std::string passing_;
-    std::function<void()> race_;
-};
-
 // The act of c as the asker, in a child process: its exit status, 0 when
 // all went as c says.
 int RunAct(const AttackCase& c, Asker asker, const std::string& root) {
@@ -169,45 +143,52 @@ int RunAct(const AttackCase& c, Asker asker, const std::string& root) {
             std::_Exit(4);
         }
     };
-    SettingsFacts host = SettingsFacts::System();
-    host.environment = [&](const char* name) -> std::optional<std::string> {
-        return std::string_view(name) == "XDG_CONFIG_HOME"
-                   ? std::optional<std::string>(root + c.configHome)
-                   : std::nullopt;
-    };
-    int walks = 0;
-    bool racing = false; // the act runs: its walks count
-    host.walk = [&, walk = host.walk](const std::string& path, StepJudge& judge,
-                                      PathWalk::Making making) {
-        walks += racing ? 1 : 0;
-        const bool now = racing && walks == c.race.walk;
-        RacingJudge racingJudge(
-            judge, c.race.passing,
-            now && c.race.when == When::WhilePassing ? std::function<void()>(raceNow) : nullptr);
-        PathWalk found = walk(path, racingJudge, making);
-        if (now && c.race.when == When::AfterWalk) {
+    const std::string expected = root + c.path;
+    // Every walk goes through the system's walk; the race runs on the walks
+    // of the list's path.
+    test::WatchingWalker walker(test::Files(), expected);
+    bool raced = false;
+    const auto raceOnce = [&] {
+        if (!std::exchange(raced, true)) {
             raceNow();
         }
-        return found;
     };
+    if (c.race.when == When::WhilePassing) {
+        walker.passing = [&](int walk, const StepFacts& passed) {
+            if (walk == c.race.walk && passed.name == c.race.passing) {
+                raceOnce();
+            }
+        };
+    } else if (c.race.when == When::AfterWalk) {
+        walker.after = [&](int walk) {
+            if (walk == c.race.walk) {
+                raceOnce();
+            }
+        };
+    }
+    SettingsFacts facts;
+    facts.configHome = root + c.configHome;
+    facts.user = UserFacts::OfThisProcess();
 
-    const SettingsLocation location = SettingsLocation::Choose(root + c.program, rules, host);
-    const std::string expected = root + c.path;
-    if (location.kind != c.kind || location.path != expected) {
-        std::cerr << "chose " << location.path << " as " << static_cast<int>(location.kind) << "\n";
+    SettingsLocation::Chosen chosen =
+        SettingsLocation::Choose(root + c.program, rules, facts, walker);
+    if (chosen.location.kind != c.kind || chosen.location.path != expected) {
+        std::cerr << "chose " << chosen.location.path << " as "
+                  << static_cast<int>(chosen.location.kind) << "\n";
         return 1;
     }
-    const SettingsFile settings(location, rules, host);
-    racing = true;
+    const SettingsFile settings(chosen.location, rules, walker, facts.user);
     std::string seen;
     std::optional<std::string> error;
     if (c.act == Act::Start) {
-        const test::MemoryDirectoryEnumerator nothingFound;
+        // A first run searches an empty tree, never the real root.
+        const test::MemoryTree nothingFound(test::MemoryTree::Style::Posix);
         test::RecordingLauncher launcher;
         struct : Clock {
             std::uint32_t MillisecondsSinceMidnightUtc() const override { return 0; }
         } clock;
-        Startup startup(StartupServices{settings, "/", rules, nothingFound, launcher, clock});
+        Startup startup(StartupServices{settings, std::move(chosen.walk), "/", rules, facts.user,
+                                        nothingFound, nothingFound, launcher, clock});
         error = StartupOutcome::Run(startup).error;
         seen = launcher.started.empty() ? "" : launcher.started.front();
     } else {
@@ -223,6 +204,10 @@ int RunAct(const AttackCase& c, Asker asker, const std::string& root) {
         } catch (const Error& e) {
             error = e.what();
         }
+    }
+    if (c.race.when != When::Never && c.race.when != When::WhileOpen && !raced) {
+        std::cerr << "the act never came to the race\n";
+        return 5;
     }
     std::optional<std::string> says;
     switch (c.says) {
@@ -514,7 +499,7 @@ const std::vector<AttackCase> kAttacks{
      Says::Nothing,
      {"theirs/list.INI"},
      {},
-     {When::AfterWalk, 2, "", Does::Exchange, "app/zolt.INI", "app/evil.INI"}},
+     {When::AfterWalk, 1, "", Does::Exchange, "app/zolt.INI", "app/evil.INI"}},
     {"folderSwappedBehindTheWalk",
      {{"mine/app/zolt.INI", File, 0644},
       {"mine/decoy", Folder, 0755},
@@ -527,7 +512,7 @@ const std::vector<AttackCase> kAttacks{
      Says::Nothing,
      {},
      {},
-     {When::WhilePassing, 2, "app", Does::Exchange, "mine/app", "mine/decoy"},
+     {When::WhilePassing, 1, "app", Does::Exchange, "mine/app", "mine/decoy"},
      "cfg",
      {},
      "mine/app/zolt"},
@@ -542,7 +527,7 @@ const std::vector<AttackCase> kAttacks{
      Says::Refused,
      {"theirs/list.INI"},
      {{"app/evil.INI", kGood}},
-     {When::AfterWalk, 4, "", Does::Exchange, "app/zolt.INI", "app/evil.INI"}},
+     {When::AfterWalk, 3, "", Does::Exchange, "app/zolt.INI", "app/evil.INI"}},
     {"listReplacedWhileTheDialogIsOpen",
      {{"app/zolt.INI", File, 0644}},
      {{"app/zolt.INI", "/good"}},
@@ -575,7 +560,7 @@ const std::vector<AttackCase> kAttacks{
      Says::Refused,
      {},
      {{"app/zolt.INI", test::IniWith({"/mine"})}},
-     {When::AfterWalk, 2, "", Does::List, "app/zolt.INI", "/mine"}},
+     {When::AfterWalk, 1, "", Does::List, "app/zolt.INI", "/mine"}},
     {"nameTakenBetweenTheWritesCheckAndItsRename",
      With({{"app", Folder, 0755}}, kTheirs),
      kTheirList,
@@ -586,7 +571,7 @@ const std::vector<AttackCase> kAttacks{
      Says::Refused,
      {"theirs/list.INI"},
      {{"app/zolt.INI", test::IniWith({"/evil"})}},
-     {When::AfterWalk, 3, "", Does::Link, "app/zolt.INI", "../theirs/list.INI"}},
+     {When::AfterWalk, 2, "", Does::Link, "app/zolt.INI", "../theirs/list.INI"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ListAttackTest,

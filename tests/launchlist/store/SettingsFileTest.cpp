@@ -1,10 +1,17 @@
 #include "launchlist/store/SettingsFile.hpp"
 
+#include "launchlist/start/Startup.hpp"
 #include "launchlist/store/EntryRules.hpp"
 #include "launchlist/store/Error.hpp"
 #include "support/ErrorMessage.hpp"
+#include "support/ListReads.hpp"
+#include "support/MemoryTree.hpp"
+#include "support/RecordingLauncher.hpp"
+#include "support/SettingsFixture.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
+#include "support/WatchingWalker.hpp"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -83,12 +90,16 @@ TEST(IniFileNameTest, AProgramAtALongPathUsesTheFileBesideIt) {
     ASSERT_EQ(::chmod(beside.c_str(), 0644), 0);
 
     const TextRules rules = TextRules::Posix();
-    const SettingsLocation location =
-        SettingsLocation::Choose(program, rules, SettingsFacts::System());
-    EXPECT_EQ(location.kind, SettingsLocation::Kind::BesideProgram);
-    EXPECT_EQ(location.path, beside);
-    const SettingsFile settings(location, rules);
-    EXPECT_THAT(settings.ReadIni(settings.ReadCount()), ElementsAre("/opt/x"));
+    // No home: nothing but the file beside the program could be chosen.
+    const UserFacts user = UserFacts::OfThisProcess();
+    SettingsLocation::Chosen chosen =
+        SettingsLocation::Choose(program, rules, {std::nullopt, std::nullopt, user}, test::Files());
+    ASSERT_EQ(chosen.location.kind, SettingsLocation::Kind::BesideProgram);
+    EXPECT_EQ(chosen.location.path, beside);
+    ASSERT_TRUE(chosen.walk.has_value());
+    const SettingsFile settings(chosen.location, rules, test::Files(), user);
+    const SettingsFile::Reading list = settings.Open(std::move(*chosen.walk));
+    EXPECT_THAT(list.ReadIni(list.ReadCount()), ElementsAre("/opt/x"));
 
     settings.WriteIni({"/opt/x", "/opt/y"});
     EXPECT_EQ(test::ReadBytes(beside),
@@ -135,37 +146,40 @@ class SettingsFileTest : public testing::Test {
 protected:
     test::TempDir dir;
     std::string path = dir / "zolt.INI";
-    SettingsFile settings{path, TextRules::Posix()};
+    SettingsFile settings = test::RealSettings(path);
 };
 
 TEST_F(SettingsFileTest, MissingFileReadsCountZeroAndNoEntries) {
-    EXPECT_EQ(settings.ReadCount(), 0);
-    EXPECT_THAT(settings.ReadIni(2), ElementsAre("", ""));
+    const SettingsFile::Reading list = settings.Open();
+    EXPECT_EQ(list.ReadCount(), 0);
+    EXPECT_THAT(list.ReadIni(2), ElementsAre("", ""));
+    EXPECT_EQ(list.Judgement().what, SettingsFile::Judged::What::NoFile);
 }
 
 TEST_F(SettingsFileTest, CountTexts) {
     for (const auto& [text, expected] : std::vector<std::pair<std::string, int>>{
              {"0x1A", 26}, {"$1A", 26}, {"-3", -3}, {" 5 ", 5}, {"\"01\"", 1}}) {
         test::WriteBytes(path, "[ItemCount]\nCount=" + text + "\n");
-        EXPECT_EQ(settings.ReadCount(), expected) << text;
+        EXPECT_EQ(settings.Open().ReadCount(), expected) << text;
     }
 }
 
 TEST_F(SettingsFileTest, NegativeOrZeroCountReadsNothing) {
     test::WriteBytes(path, "[Item]\nFile0=a\n");
-    EXPECT_TRUE(settings.ReadIni(-3).empty());
-    EXPECT_TRUE(settings.ReadIni(0).empty());
+    const SettingsFile::Reading list = settings.Open();
+    EXPECT_TRUE(list.ReadIni(-3).empty());
+    EXPECT_TRUE(list.ReadIni(0).empty());
 }
 
 TEST_F(SettingsFileTest, MissingKeyRepeatsThePreviousEntryButEmptyValueDoesNot) {
     test::WriteBytes(path, "[ItemCount]\nCount=5\n[Item]\nFile0=a\nFile2=c\nFile3=\n");
-    EXPECT_THAT(settings.ReadIni(settings.ReadCount()), ElementsAre("a", "a", "c", "", ""));
+    EXPECT_THAT(test::ReadList(settings), ElementsAre("a", "a", "c", "", ""));
 }
 
 TEST_F(SettingsFileTest, KeysMatchByWholeNameIgnoringCase) {
     // "File01" is not File1; the first of two spellings of one key wins.
     test::WriteBytes(path, "[item]\nFILE0=a\nFile01=x\nfile1=b\nFile1=y\nFile2=c\n");
-    EXPECT_THAT(settings.ReadIni(3), ElementsAre("a", "b", "c"));
+    EXPECT_THAT(settings.Open().ReadIni(3), ElementsAre("a", "b", "c"));
     settings.WriteIni({"p", "q"});
     EXPECT_EQ(test::ReadBytes(path),
               "[item]\nFILE0=p\nFile01=x\nfile1=q\nFile1=y\nFile2=c\n[ItemCount]\nCount=2\n");
@@ -173,7 +187,7 @@ TEST_F(SettingsFileTest, KeysMatchByWholeNameIgnoringCase) {
 
 TEST_F(SettingsFileTest, EntriesAreCutTo255Bytes) {
     test::WriteBytes(path, "[Item]\nFile0=" + std::string(300, 'x') + "\n");
-    EXPECT_THAT(settings.ReadIni(1), ElementsAre(std::string(255, 'x')));
+    EXPECT_THAT(settings.Open().ReadIni(1), ElementsAre(std::string(255, 'x')));
 }
 
 TEST_F(SettingsFileTest, WriteThenReadRoundTrips) {
@@ -182,8 +196,7 @@ TEST_F(SettingsFileTest, WriteThenReadRoundTrips) {
     EXPECT_EQ(test::ReadBytes(path),
               "[ItemCount]\nCount=3\n[Item]\nFile0=/usr/bin/a\nFile1=/opt/my tools/b\n"
               "File2=/usr/bin/a\n");
-    EXPECT_EQ(settings.ReadCount(), 3);
-    EXPECT_EQ(settings.ReadIni(3), list);
+    EXPECT_EQ(test::ReadList(settings), list);
 }
 
 TEST_F(SettingsFileTest, ShorterListLeavesOlderKeysBehind) {
@@ -191,7 +204,7 @@ TEST_F(SettingsFileTest, ShorterListLeavesOlderKeysBehind) {
     settings.WriteIni({"x", "y"});
     EXPECT_EQ(test::ReadBytes(path),
               "[ItemCount]\nCount=2\n[Item]\nFile0=x\nFile1=y\nFile2=c\nFile3=d\nFile4=e\n");
-    EXPECT_THAT(settings.ReadIni(settings.ReadCount()), ElementsAre("x", "y"));
+    EXPECT_THAT(test::ReadList(settings), ElementsAre("x", "y"));
 }
 
 TEST_F(SettingsFileTest, EmptyListWritesCountZeroOnly) {
@@ -226,17 +239,140 @@ TEST_F(SettingsFileTest, RefusedWriteRaisesTheMessageAndKeepsTheOldBytes) {
 
 TEST_F(SettingsFileTest, HugeCountCostsOnlyTheKeysPresent) {
     test::WriteBytes(path, "[ItemCount]\nCount=2147483647\n[Item]\nFile0=a\nFile5=f\n");
-    const std::int32_t count = settings.ReadCount();
+    const SettingsFile::Reading list = settings.Open();
+    const std::int32_t count = list.ReadCount();
     ASSERT_EQ(count, INT32_MAX);
     using Run = SettingsFile::Run;
-    EXPECT_THAT(settings.ReadRuns(count), ElementsAre(Run{0, "a"}, Run{5, "f"}));
+    EXPECT_THAT(list.ReadRuns(count), ElementsAre(Run{0, "a"}, Run{5, "f"}));
     for (const std::int32_t index : {0, 4}) {
-        EXPECT_EQ(settings.ReadEntry(index), "a") << index;
+        EXPECT_EQ(list.ReadEntry(index), "a") << index;
     }
     for (const std::int32_t index : {5, 6, 1'000'000, INT32_MAX - 1}) {
-        EXPECT_EQ(settings.ReadEntry(index), "f") << index;
+        EXPECT_EQ(list.ReadEntry(index), "f") << index;
     }
 }
+
+// Only a walk of the file's own path is read as the list; any other walk
+// handed in is left, and the file walked anew.
+TEST_F(SettingsFileTest, AWalkOfAnotherPathIsNotReadAsTheList) {
+    test::WriteBytes(path, test::IniWith({"/mine"}));
+    const std::string other = dir / "other.INI";
+    test::WriteBytes(other, test::IniWith({"/other"}));
+    FollowAll follow;
+    const SettingsFile::Reading list = settings.Open(test::Files().Read(other, follow));
+    EXPECT_THAT(list.ReadIni(list.ReadCount()), ElementsAre("/mine"));
+}
+
+// A write says what the name leads to once it has written, so a later write
+// over that judgement goes through, and one over an older judgement does not.
+TEST_F(SettingsFileTest, AWriteOnlyReplacesWhatItWasHanded) {
+    using What = SettingsFile::Judged::What;
+    const std::string refused = path + " に書き込めません";
+    const SettingsFile::Judged none = settings.Open().Judgement();
+    ASSERT_EQ(none.what, What::NoFile);
+    const SettingsFile::Judged first = settings.WriteIni({"a"}, none);
+    EXPECT_EQ(first.what, What::File);
+    EXPECT_EQ(first, settings.Open().Judgement());
+    const SettingsFile::Judged second = settings.WriteIni({"b"}, first);
+    EXPECT_EQ(second, settings.Open().Judgement());
+
+    // A list where there was none, a list replaced since, no list where there was one.
+    EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"c"}, none); }), refused);
+    EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"c"}, first); }), refused);
+    EXPECT_THAT(test::ReadList(settings), ElementsAre("b"));
+    ASSERT_TRUE(std::filesystem::remove(path));
+    EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"c"}, second); }), refused);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The list is replaced (a new version renamed over it) or removed right after
+// a use's first walk of its path: everything that use reads is the version
+// it walked to. A count of one version with an entry of another would start
+// a program neither version draws.
+struct ReplacedCase {
+    const char* name;
+    std::vector<std::string> before;
+    std::optional<std::vector<std::string>> after; // none: removed
+
+    friend void PrintTo(const ReplacedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ListReplacedDuringAUseTest : public testing::TestWithParam<ReplacedCase> {
+protected:
+    ListReplacedDuringAUseTest() {
+        test::WriteBytes(path, test::IniWith(GetParam().before));
+        walker.after = [this](int walk) {
+            if (walk == 1) {
+                Replace();
+            }
+        };
+    }
+
+    void Replace() const {
+        const ReplacedCase& c = GetParam();
+        if (!c.after) {
+            ASSERT_TRUE(std::filesystem::remove(path));
+            return;
+        }
+        test::WriteBytes(path + ".new", test::IniWith(*c.after));
+        std::filesystem::rename(path + ".new", path);
+    }
+
+    test::TempDir dir;
+    std::string path = dir / "zolt.INI";
+    test::WatchingWalker walker{test::Files(), path};
+    UserFacts user = UserFacts::OfThisProcess();
+};
+
+TEST_P(ListReplacedDuringAUseTest, OneReadingReadsOneVersion) {
+    const ReplacedCase& c = GetParam();
+    const SettingsFile settings(path, TextRules::Posix(), walker, user);
+    const SettingsFile::Reading list = settings.Open();
+    const std::int32_t count = list.ReadCount();
+    ASSERT_EQ(count, static_cast<std::int32_t>(c.before.size()));
+    for (std::int32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(list.ReadEntry(i), c.before[static_cast<std::size_t>(i)]) << i;
+    }
+    EXPECT_EQ(list.ReadIni(count), c.before);
+    EXPECT_EQ(walker.Walks(), 1) << "one walk, and the reads walk nothing";
+    // The next use reads what is there now, and a write over what this one
+    // read is refused: the name leads elsewhere.
+    EXPECT_EQ(test::ReadList(settings), c.after.value_or(std::vector<std::string>{}));
+    EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/mine"}, list.Judgement()); }),
+              path + " に書き込めません");
+}
+
+TEST_P(ListReplacedDuringAUseTest, AStartStartsAnEntryOfTheListItCounted) {
+    const ReplacedCase& c = GetParam();
+    const TextRules rules = TextRules::Posix();
+    // No home: only the file beside the program can be chosen.
+    SettingsLocation::Chosen chosen =
+        SettingsLocation::Choose(dir / "zolt", rules, {std::nullopt, std::nullopt, user}, walker);
+    ASSERT_EQ(chosen.location.kind, SettingsLocation::Kind::BesideProgram);
+    // A first run would search this empty tree, never the real root.
+    const test::MemoryTree nothing(test::MemoryTree::Style::Posix);
+    test::RecordingLauncher launcher;
+    struct : Clock {
+        std::uint32_t MillisecondsSinceMidnightUtc() const override { return 7; }
+    } clock;
+    Startup startup({SettingsFile(chosen.location, rules, walker, user), std::move(chosen.walk),
+                     "/", rules, user, nothing, nothing, launcher, clock});
+    (void)startup.Create();
+    startup.StartDrawn();
+
+    EXPECT_EQ(startup.ListSize(), c.before.size());
+    ASSERT_LT(static_cast<std::size_t>(startup.ChosenIndex()), c.before.size());
+    EXPECT_THAT(launcher.started,
+                ElementsAre(c.before[static_cast<std::size_t>(startup.ChosenIndex())]));
+    EXPECT_EQ(walker.Walks(), 1) << "the choice's walk is the start's one read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListReplacedDuringAUseTest,
+    testing::Values(ReplacedCase{"byALongerList", {"/old0"}, {{"/new0", "/new1", "/new2"}}},
+                    ReplacedCase{"byAShorterList", {"/old0", "/old1", "/old2"}, {{"/new0"}}},
+                    ReplacedCase{"byNone", {"/old0", "/old1"}, std::nullopt}),
+    test::CaseName{});
 
 struct RunsCase {
     const char* name;
@@ -257,9 +393,10 @@ protected:
 // the last.
 TEST_P(SettingsRunsTest, RunsEntriesAndListAgree) {
     const RunsCase& c = GetParam();
-    const SettingsFile settings(dir / "zolt.INI", TextRules::Posix());
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
     test::WriteBytes(settings.Path(), "[ItemCount]\nCount=9\n[Item]\n" + c.items);
-    EXPECT_EQ(settings.ReadRuns(c.count), c.expected);
+    const SettingsFile::Reading list = settings.Open();
+    EXPECT_EQ(list.ReadRuns(c.count), c.expected);
 
     std::vector<std::string> expanded;
     for (std::size_t r = 0; r < c.expected.size(); ++r) {
@@ -268,9 +405,9 @@ TEST_P(SettingsRunsTest, RunsEntriesAndListAgree) {
             expanded.push_back(c.expected[r].entry);
         }
     }
-    EXPECT_EQ(settings.ReadIni(c.count), expanded);
+    EXPECT_EQ(list.ReadIni(c.count), expanded);
     for (std::size_t i = 0; i < expanded.size(); ++i) {
-        EXPECT_EQ(settings.ReadEntry(static_cast<std::int32_t>(i)), expanded[i]) << i;
+        EXPECT_EQ(list.ReadEntry(static_cast<std::int32_t>(i)), expanded[i]) << i;
     }
 }
 

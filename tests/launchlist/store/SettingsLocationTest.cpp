@@ -3,7 +3,10 @@
 #include "launchlist/store/Error.hpp"
 #include "launchlist/store/SettingsFile.hpp"
 #include "support/ErrorMessage.hpp"
+#include "support/ListReads.hpp"
+#include "support/MemoryTree.hpp"
 #include "support/RealTree.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
 #include "support/TestNames.hpp"
 
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <sys/stat.h>
@@ -21,13 +25,13 @@ namespace {
 
 using Kind = SettingsLocation::Kind;
 
-constexpr uid_t kUser = 1000;
 constexpr uid_t kOther = 2000;
 
 // A system made of a few names: what is set, what exists, where files may be
-// made, and what others could have written. Every path is root's, its folders
-// 0755 and its files 0644, but for the untrusted ones, which are another
-// user's; a path that does not exist is a folder.
+// made, and what others could have written, as a tree in memory that the
+// program's own walk goes through. Every path is root's, its folders 0755 and
+// its files 0644, but for the untrusted ones, which are another user's; a
+// folder the program is in takes new files only when it is writable.
 struct FakeSystem {
     FakeSystem(std::map<std::string, std::string> environment = {},
                std::set<std::string> existing = {}, std::set<std::string> writableFolders = {},
@@ -40,62 +44,42 @@ struct FakeSystem {
     std::set<std::string> writableFolders;
     std::set<std::string> untrusted;
 
-    [[nodiscard]] PathFacts Facts(const std::string& path) const {
-        PathFacts facts{{{{"/", FileKind::Directory, {0, 0755}}}}, true};
-        auto& chain = facts.chains.back();
-        for (std::size_t end = path == "/" ? 0 : path.find('/', 1); end != 0;
-             end = path.find('/', end + 1)) {
-            const std::string prefix = path.substr(0, end);
-            const bool last = end == std::string::npos;
-            const bool file = last && existing.contains(prefix);
-            const uid_t owner = untrusted.contains(prefix) ? kOther : 0;
-            chain.push_back({prefix.substr(prefix.rfind('/') + 1),
-                             file ? FileKind::Regular : FileKind::Directory,
-                             {owner, file ? 0644U : 0755U}});
-            if (last) {
-                break;
+    // The tree for a program at program (nothing of it when it is relative).
+    [[nodiscard]] std::unique_ptr<test::MemoryTree> Tree(std::string_view program) const {
+        auto tree = std::make_unique<test::MemoryTree>(test::MemoryTree::Style::Posix);
+        if (!program.starts_with('/')) {
+            return tree;
+        }
+        tree->Add(program);
+        for (const std::string& file : existing) {
+            if (file.starts_with('/')) {
+                tree->Add(file, Ownership{untrusted.contains(file) ? kOther : 0, 0644});
             }
         }
-        return facts;
-    }
-
-    // The walk down path, judge asked at every folder: the last name is
-    // reached when it exists, else missing.
-    [[nodiscard]] PathWalk Walk(const std::string& path, StepJudge& judge) const {
-        const PathFacts facts = Facts(path);
-        const std::vector<StepFacts>& chain = facts.chains.back();
-        PathWalk walk;
-        std::optional<StepJudge::Note> note = judge.Root(chain.front());
-        walk.end = PathWalk::End::Refused;
-        for (std::size_t i = 1; note && i < chain.size(); ++i) {
-            walk.note = *note;
-            walk.name = chain[i].name;
-            walk.facts = chain[i];
-            walk.last = i + 1 == chain.size();
-            if (walk.last) {
-                walk.end =
-                    existing.contains(path) ? PathWalk::End::Reached : PathWalk::End::Missing;
-                return walk;
+        for (const std::string& item : untrusted) {
+            if (!existing.contains(item)) {
+                tree->Add(item + "/", Ownership{kOther, 0755});
             }
-            note = judge.Folder(*note, chain[i]);
         }
-        return walk;
+        const std::string folder(program.substr(0, std::max<std::size_t>(program.rfind('/'), 1)));
+        if (!writableFolders.contains(folder)) {
+            tree->RefuseNewFiles(folder == "/" ? folder : folder + "/");
+        }
+        return tree;
     }
 
-    [[nodiscard]] SettingsFacts Host() const {
-        return SettingsFacts{
-            [this](const char* name) -> std::optional<std::string> {
-                const auto it = environment.find(name);
-                return it == environment.end() ? std::nullopt
-                                               : std::optional<std::string>(it->second);
-            },
-            [this](const std::string& path) { return existing.contains(path); },
-            [this](const std::string& folder) { return writableFolders.contains(folder); },
-            [this](const std::string& path, StepJudge& judge, PathWalk::Making) {
-                return Walk(path, judge);
-            },
-            UserFacts{kUser, {}},
+    [[nodiscard]] SettingsFacts Facts(const test::MemoryTree& tree) const {
+        const auto variable = [this](const char* name) -> std::optional<std::string> {
+            const auto it = environment.find(name);
+            return it == environment.end() ? std::nullopt : std::optional<std::string>(it->second);
         };
+        return {variable("XDG_CONFIG_HOME"), variable("HOME"), tree.User()};
+    }
+
+    // The choice for program on this system.
+    [[nodiscard]] SettingsLocation::Chosen Choose(std::string_view program) const {
+        const auto tree = Tree(program);
+        return SettingsLocation::Choose(program, TextRules::Posix(), Facts(*tree), *tree);
     }
 };
 
@@ -114,11 +98,12 @@ class SettingsLocationTest : public testing::TestWithParam<LocationCase> {};
 
 TEST_P(SettingsLocationTest, ChoosesTheFile) {
     const LocationCase& c = GetParam();
-    const SettingsLocation location =
-        SettingsLocation::Choose(c.program, TextRules::Posix(), c.system.Host());
-    EXPECT_EQ(location.kind, c.kind);
-    EXPECT_EQ(location.path, c.path);
-    EXPECT_EQ(location.folderToCreate, c.folderToCreate);
+    const SettingsLocation::Chosen chosen = c.system.Choose(c.program);
+    EXPECT_EQ(chosen.location.kind, c.kind);
+    EXPECT_EQ(chosen.location.path, c.path);
+    EXPECT_EQ(chosen.location.folderToCreate, c.folderToCreate);
+    // A file to use comes with the walk that judged it; nothing else does.
+    EXPECT_EQ(chosen.walk.has_value(), c.kind == Kind::BesideProgram || c.kind == Kind::UserConfig);
 }
 
 const std::map<std::string, std::string> kHome{{"HOME", "/home/u"}};
@@ -285,6 +270,12 @@ private:
     std::filesystem::path old_;
 };
 
+// The real file at a location chosen on a fake system, for the running user.
+SettingsFile RealFileAt(SettingsLocation::Chosen chosen) {
+    return {std::move(chosen.location), TextRules::Posix(), test::Files(),
+            UserFacts::OfThisProcess()};
+}
+
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
@@ -296,20 +287,17 @@ TEST(SettingsFileAtLocationTest, FirstWriteMakesThePrivateFolderWithItsParents) 
     const std::string home = dir / "home";
     std::filesystem::create_directory(home);
     ::chmod(home.c_str(), 0755);
-    const SettingsFile settings(
-        SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(),
-                                 FakeSystem{{{"HOME", home}}, {}, {}}.Host()),
-        TextRules::Posix());
+    const SettingsFile settings =
+        RealFileAt(FakeSystem{{{"HOME", home}}, {}, {}}.Choose("/usr/bin/zolt"));
 
-    EXPECT_EQ(settings.ReadCount(), 0);
+    EXPECT_EQ(settings.Open().ReadCount(), 0);
     settings.WriteIni({"/opt/a", "/opt/b"});
 
     EXPECT_EQ(settings.Path(), home + "/.config/zolt/zolt.INI");
     EXPECT_EQ(ModeOf(home + "/.config"), 0700u);
     EXPECT_EQ(ModeOf(home + "/.config/zolt"), 0700u);
     EXPECT_EQ(ModeOf(home), 0755u) << "an existing folder keeps its mode";
-    EXPECT_EQ(settings.ReadIni(settings.ReadCount()),
-              (std::vector<std::string>{"/opt/a", "/opt/b"}));
+    EXPECT_EQ(test::ReadList(settings), (std::vector<std::string>{"/opt/a", "/opt/b"}));
 }
 
 TEST(SettingsFileAtLocationTest, ExistingFolderIsUsedAsItIs) {
@@ -317,10 +305,8 @@ TEST(SettingsFileAtLocationTest, ExistingFolderIsUsedAsItIs) {
     const std::string config = dir / "cfg";
     std::filesystem::create_directories(config + "/zolt");
     ::chmod((config + "/zolt").c_str(), 0750);
-    const SettingsFile settings(
-        SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(),
-                                 FakeSystem{{{"XDG_CONFIG_HOME", config}}, {}, {}}.Host()),
-        TextRules::Posix());
+    const SettingsFile settings =
+        RealFileAt(FakeSystem{{{"XDG_CONFIG_HOME", config}}, {}, {}}.Choose("/usr/bin/zolt"));
 
     settings.WriteIni({"/opt/a"});
 
@@ -334,10 +320,8 @@ TEST(SettingsFileAtLocationTest, FolderThatCannotBeMadeNamesTheFileInTheError) {
     // A file where a folder should be: refused for root as well.
     const std::string blocker = dir / "home";
     test::WriteBytes(blocker, "not a folder");
-    const SettingsFile settings(
-        SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(),
-                                 FakeSystem{{{"HOME", blocker}}, {}, {}}.Host()),
-        TextRules::Posix());
+    const SettingsFile settings =
+        RealFileAt(FakeSystem{{{"HOME", blocker}}, {}, {}}.Choose("/usr/bin/zolt"));
 
     EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/opt/a"}); }),
               WriteRefusedMessage(blocker + "/.config/zolt/zolt.INI", TextRules::Posix()));
@@ -352,12 +336,11 @@ TEST(SettingsFileAtLocationTest, UnusableLocationNeitherReadsNorWritesTheCurrent
         test::WriteBytes(dir / "zolt.INI", bytes);
         test::WriteBytes(dir / ".INI", bytes);
         const InFolder inDir(dir.path());
-        const SettingsFile settings(
-            SettingsLocation::Choose(program, TextRules::Posix(), FakeSystem{}.Host()),
-            TextRules::Posix());
+        const SettingsFile settings = RealFileAt(FakeSystem{}.Choose(program));
 
-        EXPECT_EQ(settings.ReadCount(), 0);
-        EXPECT_EQ(settings.ReadIni(1), std::vector<std::string>{""});
+        const SettingsFile::Reading list = settings.Open();
+        EXPECT_EQ(list.ReadCount(), 0);
+        EXPECT_EQ(list.ReadIni(1), std::vector<std::string>{""});
         EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/opt/b"}); }),
                   WriteRefusedMessage("zolt.INI", TextRules::Posix()));
         EXPECT_EQ(test::ReadBytes(dir / "zolt.INI"), bytes);
@@ -371,11 +354,9 @@ TEST(SettingsFileAtLocationTest, UnusableLocationNeitherReadsNorWritesTheCurrent
 TEST(SettingsFileAtLocationTest, NoHomeRefusesTheWriteNamingTheDefaultPlace) {
     test::TempDir dir;
     const InFolder inDir(dir.path());
-    const SettingsFile settings(
-        SettingsLocation::Choose("/usr/bin/zolt", TextRules::Posix(), FakeSystem{}.Host()),
-        TextRules::Posix());
+    const SettingsFile settings = RealFileAt(FakeSystem{}.Choose("/usr/bin/zolt"));
 
-    EXPECT_EQ(settings.ReadCount(), 0);
+    EXPECT_EQ(settings.Open().ReadCount(), 0);
     EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/opt/a"}); }),
               WriteRefusedMessage("~/.config/zolt/zolt.INI", TextRules::Posix()));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing is made in the current folder";
@@ -423,14 +404,12 @@ TEST_P(RealListTest, UsesOnlyAListNobodyElseCouldHaveWritten) {
             if (!test::BecomeAsker(asker)) {
                 std::_Exit(2);
             }
-            SettingsFacts host = SettingsFacts::System();
-            host.environment = [&](const char* name) -> std::optional<std::string> {
-                return std::string_view(name) == "XDG_CONFIG_HOME"
-                           ? std::optional<std::string>(root + "cfg")
-                           : std::nullopt;
-            };
+            SettingsFacts facts;
+            facts.configHome = root + "cfg";
+            facts.user = UserFacts::OfThisProcess();
             const SettingsLocation location =
-                SettingsLocation::Choose(root + c.program, TextRules::Posix(), host);
+                SettingsLocation::Choose(root + c.program, TextRules::Posix(), facts, test::Files())
+                    .location;
             if (location.kind != c.kind || location.path != expected) {
                 std::cerr << "chose " << location.path << " as " << static_cast<int>(location.kind)
                           << "\n";
@@ -438,11 +417,12 @@ TEST_P(RealListTest, UsesOnlyAListNobodyElseCouldHaveWritten) {
             }
             if (location.kind == Kind::Untrusted) {
                 // Neither read nor written, whoever may write it.
-                const SettingsFile settings(location, TextRules::Posix());
+                const SettingsFile settings(location, TextRules::Posix(), test::Files(),
+                                            facts.user);
                 const std::string refused = UntrustedListMessage(expected, TextRules::Posix());
                 if (test::ErrorMessage([&] { settings.RequireTrusted(); }) != refused ||
                     test::ErrorMessage([&] { settings.WriteIni({"/bin/true"}); }) != refused ||
-                    settings.ReadCount() != 0 || test::ReadBytes(expected) != before) {
+                    settings.Open().ReadCount() != 0 || test::ReadBytes(expected) != before) {
                     std::_Exit(3);
                 }
             }

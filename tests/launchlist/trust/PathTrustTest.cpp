@@ -1,5 +1,6 @@
 #include "launchlist/trust/PathTrust.hpp"
 
+#include "support/MemoryTree.hpp"
 #include "support/TestNames.hpp"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,23 @@ void PrintTo(const GroupCase& c, std::ostream* os) {
 
 class PrivateGroupTest : public testing::TestWithParam<GroupCase> {};
 
+// Accounts that know one account, and count how often they are read.
+class OneAccount final : public Accounts {
+public:
+    explicit OneAccount(AccountFacts facts) : facts_(std::move(facts)) {}
+    [[nodiscard]] AccountFacts Of(uid_t uid) const override {
+        ++reads;
+        return uid == facts_.uid ? facts_ : AccountFacts{uid, {}, std::nullopt, {}, {}, {}};
+    }
+    mutable int reads = 0;
+
+private:
+    AccountFacts facts_;
+};
+
 TEST_P(PrivateGroupTest, OnlyAGroupThatIsPlainlyTheUsersAlone) {
-    const PathTrust trust = PathTrust::ForAccount(GetParam().account);
+    const OneAccount accounts(GetParam().account);
+    const PathTrust trust(UserFacts{GetParam().account.uid, &accounts});
     EXPECT_EQ(trust.User(), GetParam().account.uid);
     EXPECT_EQ(trust.PrivateGroup(), GetParam().privateGroup);
 }
@@ -59,9 +75,17 @@ StepFacts Link(const char* name, uid_t owner = 0) {
     return {name, FileKind::Link, {owner, 0777, 0}};
 }
 
+// The way to a path, as the chains of steps a walk takes: each chain from "/"
+// through its folders to a link, whose target the next chain spells; the last
+// chain ends at what the path names. Unless reached, the path names nothing.
+struct Way {
+    std::vector<std::vector<StepFacts>> chains;
+    bool reached = true;
+};
+
 struct TrustCase {
     const char* name;
-    PathFacts facts;
+    Way facts;
     bool trusted;
 };
 
@@ -69,52 +93,60 @@ void PrintTo(const TrustCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+std::string PathOf(const std::vector<StepFacts>& chain) {
+    std::string path;
+    for (std::size_t s = 1; s < chain.size(); ++s) {
+        path += "/" + chain[s].name;
+    }
+    return path.empty() ? "/" : path;
+}
+
+// A tree in memory that holds the way, and the path a walk takes along it.
+struct WayTree {
+    explicit WayTree(const Way& way) {
+        for (std::size_t c = 0; c < way.chains.size(); ++c) {
+            const std::vector<StepFacts>& chain = way.chains[c];
+            tree.Add("/", chain.front().ownership);
+            std::string path;
+            for (std::size_t s = 1; s < chain.size(); ++s) {
+                const StepFacts& step = chain[s];
+                path += "/" + step.name;
+                if (step.kind == FileKind::Directory) {
+                    tree.Add(path + "/", step.ownership);
+                } else if (step.kind == FileKind::Link) {
+                    tree.AddLink(path, c + 1 < way.chains.size() ? PathOf(way.chains[c + 1]) : "",
+                                 step.ownership);
+                } else {
+                    tree.Add(path, step.ownership);
+                }
+            }
+        }
+        if (!way.chains.empty()) {
+            path = PathOf(way.chains.front()) + (way.reached ? "" : "-that-is-not-there");
+        }
+    }
+
+    // Walks the way, judged by the rule for kMe.
+    [[nodiscard]] Arrival Walk(PathTrust::Judge& judge, Wants wants = {}) const {
+        return tree.Walk(path, judge, wants);
+    }
+
+    test::MemoryTree tree{test::MemoryTree::Style::Posix};
+    std::string path;
+};
+
 class TrustsFileTest : public testing::TestWithParam<TrustCase> {};
 
+// The rule as a walk's judge, step by step, ends at a file it holds only
+// where nobody but the user and root can have put it or changed it.
 TEST_P(TrustsFileTest, JudgesTheWholeWay) {
     const PathTrust trust(kMe, kMyGroup);
-    EXPECT_EQ(trust.TrustsFile(GetParam().facts), GetParam().trusted);
+    PathTrust::Judge judge(trust);
+    const WayTree way(GetParam().facts);
+    EXPECT_EQ(judge.Holds(way.Walk(judge)), GetParam().trusted);
 }
 
 const StepFacts kRoot = Dir("/");
-
-// The steps of facts handed to judge as a walk takes them: each chain from
-// "/" through its folders to its link, the last one to what the path names.
-PathWalk Replay(const PathFacts& facts, StepJudge& judge) {
-    PathWalk walk;
-    if (!facts.reached) {
-        return walk; // Blocked
-    }
-    for (std::size_t c = 0; c < facts.chains.size(); ++c) {
-        const std::vector<StepFacts>& chain = facts.chains[c];
-        std::optional<StepJudge::Note> note = judge.Root(chain.front());
-        for (std::size_t s = 1; note && s < chain.size(); ++s) {
-            if (s + 1 < chain.size()) {
-                note = judge.Folder(*note, chain[s]);
-            } else if (c + 1 < facts.chains.size()) {
-                note = judge.Link(*note, chain[s]) ? note : std::nullopt;
-            } else {
-                walk.end = PathWalk::End::Reached;
-                walk.note = *note;
-                walk.facts = chain[s];
-                return walk;
-            }
-        }
-        if (!note) {
-            walk.end = PathWalk::End::Refused;
-            return walk;
-        }
-    }
-    return walk;
-}
-
-// The rule as a walk's judge, step by step, gives the verdict it gives on
-// the whole way at once.
-TEST_P(TrustsFileTest, AWalkItJudgesEndsAtTheSameVerdict) {
-    const PathTrust trust(kMe, kMyGroup);
-    PathTrust::Judge judge(trust);
-    EXPECT_EQ(judge.Holds(Replay(GetParam().facts, judge)), GetParam().trusted);
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TrustsFileTest,
@@ -175,7 +207,10 @@ class TrustsLastingFileTest : public testing::TestWithParam<TrustCase> {};
 // ways of its links, lies in a folder others may add to.
 TEST_P(TrustsLastingFileTest, JudgesWhetherEveryNameStays) {
     const PathTrust trust(kMe, kMyGroup);
-    EXPECT_EQ(trust.TrustsLastingFile(GetParam().facts), GetParam().trusted);
+    PathTrust::Judge judge(trust);
+    const WayTree way(GetParam().facts);
+    const Arrival walk = way.Walk(judge);
+    EXPECT_EQ(judge.Holds(walk) && judge.Lasting(walk), GetParam().trusted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,28 +252,33 @@ INSTANTIATE_TEST_SUITE_P(
 // Reading the account walks every account the name service knows: only a
 // path with group write on its way pays for it, and only once.
 TEST(PathTrustAccountTest, ReadsTheAccountOnlyForGroupWriteAndOnce) {
-    int reads = 0;
-    const PathTrust trust(kMe, [&reads] {
-        ++reads;
-        return AccountFacts{kMe, "alice", kMyGroup, "alice", {}, {kMe}};
-    });
-    EXPECT_TRUE(trust.TrustsFile({{{kRoot, Dir("me", kMe), File("tool", kMe)}}, true}));
-    EXPECT_FALSE(trust.TrustsFile({{{kRoot, Dir("me", kMe, 0777), File("tool", kMe)}}, true}));
-    EXPECT_EQ(reads, 0);
-    EXPECT_TRUE(
-        trust.TrustsFile({{{kRoot, Dir("me", kMe, 0775, kMyGroup), File("tool", kMe)}}, true}));
-    EXPECT_FALSE(
-        trust.TrustsFile({{{kRoot, Dir("me", kMe, 0775, kShared), File("tool", kMe)}}, true}));
+    const OneAccount accounts({kMe, "alice", kMyGroup, "alice", {}, {kMe}});
+    const PathTrust trust(UserFacts{kMe, &accounts});
+    PathTrust::Judge judge(trust);
+    const auto holds = [&judge](const Way& way) { return judge.Holds(WayTree(way).Walk(judge)); };
+    EXPECT_TRUE(holds({{{kRoot, Dir("me", kMe), File("tool", kMe)}}}));
+    EXPECT_FALSE(holds({{{kRoot, Dir("me", kMe, 0777), File("tool", kMe)}}}));
+    EXPECT_EQ(accounts.reads, 0);
+    EXPECT_TRUE(holds({{{kRoot, Dir("me", kMe, 0775, kMyGroup), File("tool", kMe)}}}));
+    EXPECT_FALSE(holds({{{kRoot, Dir("me", kMe, 0775, kShared), File("tool", kMe)}}}));
     EXPECT_EQ(trust.PrivateGroup(), kMyGroup);
-    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(accounts.reads, 1);
+    // No accounts to ask: no private group.
+    EXPECT_EQ(PathTrust(UserFacts{kMe, nullptr}).PrivateGroup(), std::nullopt);
 }
 
-TEST(IntoFolderTest, StandsInATrustedFolderAndJudgesWhatIsBelow) {
-    const PathTrust trust(kMe);
-    const auto root = trust.IntoFolder({{{kRoot}}, true});
+TEST(StandingTest, StandsInATrustedFolderAndJudgesWhatIsBelow) {
+    const PathTrust trust(kMe, std::nullopt);
+    PathTrust::Judge judge(trust);
+    // Where a walk that lists the way's last folder stands, when it entered.
+    const auto standing = [&judge](const Way& way) -> std::optional<PathTrust::Standing> {
+        const Arrival walk = WayTree(way).Walk(judge, {.list = true});
+        return judge.Entered(walk) ? std::optional(judge.In(walk.note())) : std::nullopt;
+    };
+    const auto root = standing({{{kRoot}}});
     ASSERT_TRUE(root.has_value());
     EXPECT_TRUE(root->Holds({0, 0755}));
-    const auto tmp = trust.IntoFolder({{{kRoot, Dir("tmp", 0, 01777)}}, true});
+    const auto tmp = standing({{{kRoot, Dir("tmp", 0, 01777)}}});
     ASSERT_TRUE(tmp.has_value());
     EXPECT_FALSE(tmp->Keeps({kOther, 0777})) << "others may replace their own link";
     EXPECT_TRUE(tmp->Keeps({kMe, 0777}));
@@ -253,12 +293,19 @@ TEST(IntoFolderTest, StandsInATrustedFolderAndJudgesWhatIsBelow) {
     ASSERT_TRUE(own.has_value());
     EXPECT_FALSE(own->OthersMayAdd());
     EXPECT_FALSE(own->Lasting());
-    EXPECT_FALSE(trust.IntoFolder({{{kRoot, Dir("pub", 0, 0777)}}, true}).has_value());
-    EXPECT_FALSE(trust.IntoFolder({{{kRoot, File("file")}}, true}).has_value());
-    EXPECT_FALSE(trust.IntoFolder({{{kRoot, Dir("usr")}}, false}).has_value());
+    EXPECT_FALSE(standing({{{kRoot, Dir("pub", 0, 0777)}}}).has_value());
+    EXPECT_FALSE(standing({{{kRoot, File("file")}}}).has_value());
+    EXPECT_FALSE(standing({{{kRoot, Dir("usr")}}, false}).has_value());
     // A way that a link leads back to the root.
-    EXPECT_TRUE(trust.IntoFolder({{{kRoot, Link("top")}, {kRoot}}, true}).has_value());
-    EXPECT_FALSE(trust.IntoFolder({{{Dir("/", 0, 0777)}}, true}).has_value());
+    EXPECT_TRUE(standing({{{kRoot, Link("top")}, {kRoot}}}).has_value());
+    EXPECT_FALSE(standing({{{Dir("/", 0, 0777)}}}).has_value());
+    // A link in a folder others may add to hands that on: its target does not
+    // last, though the folders it leads through would.
+    const auto through = standing(
+        {{{kRoot, Dir("tmp", 0, 01777), Link("link", kMe)}, {kRoot, Dir("usr"), Dir("share")}}});
+    ASSERT_TRUE(through.has_value());
+    EXPECT_FALSE(through->Lasting());
+    EXPECT_TRUE(through->Closed());
 }
 
 } // namespace

@@ -1,9 +1,13 @@
-#include "platform/DesktopEntryFinder.hpp"
+#include "launchlist/start/DesktopEntries.hpp"
 
+#include "platform/LinuxDirectoryEnumerator.hpp"
+#include "support/RealTree.hpp"
+#include "support/System.hpp"
 #include "support/TempDir.hpp"
-#include "support/TestNames.hpp"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,80 +15,11 @@
 namespace zolt {
 namespace {
 
-TEST(DesktopEntryFinderTest, ExecProgramUndoesEscapesAndQuoting) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"/usr/bin/vim %F", "/usr/bin/vim"},
-        {"htop", "htop"},
-        {"  top -d 1", "top"},
-        {"\"/opt/my tools/run\" --x %u", "/opt/my tools/run"},
-        {"\"/opt/my\\stools/run\" %u", "/opt/my tools/run"},
-        {"/opt/my\\stools/run %u", "/opt/my"}, // an escaped blank still separates
-        {R"("/opt/a \\"b\\" \\$c\\\\d" %f)", R"(/opt/a "b" $c\d)"},
-        {"\"/opt/unclosed quote", "/opt/unclosed quote"},
-        {"", ""},
-        {"   ", ""},
-    };
-    for (const auto& [exec, program] : cases) {
-        EXPECT_EQ(DesktopEntryFinder::ExecProgram(exec), program) << exec;
-    }
-}
-
-TEST(DesktopEntryFinderTest, ParseReadsTheKeysOfTheEntryGroupOnly) {
-    using namespace std::string_literals;
-    using Entry = DesktopEntryFinder::Entry;
-    const std::vector<std::pair<std::string, std::optional<Entry>>> cases{
-        {"[Desktop Entry]\nType=Application\nExec=\"/opt/a b/run\" %F\nTerminal=true\n",
-         Entry{"/opt/a b/run", true, false, TerminalKey::True}},
-        {"# comment\n[Desktop Entry]\r\nExec = tool\r\nTerminal=1\r\nHidden=true\r\n",
-         Entry{"tool", true, true, TerminalKey::True}},
-        {"[Desktop Entry]\nType=Link\nTerminal=yes\n", Entry{"", false, false, TerminalKey::False}},
-        {"[Desktop Entry]\nExec=first\nExec=second\n[Desktop Action x]\nTerminal=true\n",
-         Entry{"first", true, false, TerminalKey::False}},
-        {"Exec=tool\nx[Desktop Entry]\nTerminal=true\n", std::nullopt},
-        {"", std::nullopt},
-        {"[Desktop Entry]\nExec=a\0b\n"s, Entry{"a\0b"s, true, false, TerminalKey::False}},
-    };
-    for (const auto& [bytes, entry] : cases) {
-        EXPECT_EQ(DesktopEntryFinder::Parse(bytes), entry) << bytes;
-    }
-}
-
-TEST(DesktopEntryFinderTest, ApplicationFoldersFollowTheXdgVariables) {
-    struct Case {
-        const char* dataHome;
-        const char* dataDirs;
-        const char* home;
-        std::vector<std::string> folders;
-    };
-    const std::vector<Case> cases{
-        {nullptr,
-         nullptr,
-         "/home/u",
-         {"/home/u/.local/share/applications", "/usr/local/share/applications",
-          "/usr/share/applications"}},
-        {"",
-         "",
-         "/home/u",
-         {"/home/u/.local/share/applications", "/usr/local/share/applications",
-          "/usr/share/applications"}},
-        {"/data",
-         "/a:relative::/b/",
-         nullptr,
-         {"/data/applications", "/a/applications", "/b//applications"}},
-        {"relative", "/a", "/home/u", {"/a/applications"}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(DesktopEntryFinder::ApplicationFolders(c.dataHome, c.dataDirs, c.home), c.folders)
-            << (c.dataHome ? c.dataHome : "(unset)") << " "
-            << (c.dataDirs ? c.dataDirs : "(unset)");
-    }
-}
-
 // Two applications folders (home first, then system), a bin folder for PATH,
 // and the program the entries are about.
 class EntryTree {
 public:
-    EntryTree() {
+    EntryTree() : dir(test::LastingTempBase()) {
         for (const char* folder : {"home/applications", "system/applications", "bin", "other"}) {
             std::filesystem::create_directories(dir / folder);
         }
@@ -100,9 +35,20 @@ public:
         test::WriteBytes(file.string(), text);
     }
 
-    [[nodiscard]] std::optional<TerminalKey> Find(const std::string& which) const {
-        return DesktopEntryFinder({dir / "home/applications", dir / "system/applications"})
-            .Find(which, (dir / "bin").c_str());
+    [[nodiscard]] std::optional<TerminalKey> Find(const std::string& which,
+                                                  std::optional<std::string> path = {}) const {
+        return Find(which, {dir / "home/applications", dir / "system/applications"},
+                    path ? path : std::optional<std::string>(dir / "bin"));
+    }
+    [[nodiscard]] std::optional<TerminalKey> Find(const std::string& which,
+                                                  std::vector<std::string> folders,
+                                                  std::optional<std::string> path) const {
+        FollowAll follow;
+        const Arrival program = test::Files().Look(which, follow);
+        const LinuxDirectoryEnumerator listing(test::Files());
+        return DesktopEntrySearch(std::move(folders), std::move(path), test::Files(), listing,
+                                  UserFacts::OfThisProcess())
+            .Find(which, program);
     }
 
     test::TempDir dir;
@@ -114,7 +60,7 @@ std::string Desktop(const std::string& exec, const std::string& more = "Terminal
     return "[Desktop Entry]\nType=Application\nName=Tool\nExec=" + exec + "\n" + more;
 }
 
-TEST(DesktopEntryFinderTest, AnEntryNamesTheProgramByPathOrByNameOnPath) {
+TEST(DesktopEntriesTest, AnEntryNamesTheProgramByPathOrByNameOnPath) {
     struct Case {
         const char* name;
         const char* file;
@@ -181,7 +127,7 @@ TEST(DesktopEntryFinderTest, AnEntryNamesTheProgramByPathOrByNameOnPath) {
     }
 }
 
-TEST(DesktopEntryFinderTest, EarlierFoldersWinAndHideEntriesOfTheSameId) {
+TEST(DesktopEntriesTest, EarlierFoldersWinAndHideEntriesOfTheSameId) {
     {
         EntryTree t;
         t.Entry("home/applications/a.desktop", Desktop("tool", "Terminal=false\n"));
@@ -204,7 +150,7 @@ TEST(DesktopEntryFinderTest, EarlierFoldersWinAndHideEntriesOfTheSameId) {
 // same folder again: sixteen links to "." beside links to the folder above
 // would cost 16^8 listings if each way were walked. Each real folder is
 // walked once, and what lies past the loops is still found.
-TEST(DesktopEntryFinderTest, LinkLoopsAreWalkedOnce) {
+TEST(DesktopEntriesTest, LinkLoopsAreWalkedOnce) {
     EntryTree t;
     const std::string apps = t.dir / "home/applications";
     for (int i = 0; i < 16; ++i) {
@@ -220,34 +166,58 @@ TEST(DesktopEntryFinderTest, LinkLoopsAreWalkedOnce) {
 
 // An Exec's bare name is looked up in PATH's absolute folders alone: an empty
 // or relative entry would find it in whatever folder Zolt was started from.
-TEST(DesktopEntryFinderTest, AnExecIsNeverFoundInTheWorkingFolder) {
+TEST(DesktopEntriesTest, AnExecIsNeverFoundInTheWorkingFolder) {
     EntryTree t;
     t.Entry("system/applications/a.desktop", Desktop("tool"));
     const auto oldCwd = std::filesystem::current_path();
     std::filesystem::current_path(t.dir / "bin");
-    const DesktopEntryFinder finder({t.dir / "system/applications"});
+    const std::vector<std::string> folders{t.dir / "system/applications"};
     std::vector<std::optional<TerminalKey>> found;
     for (const char* path : {"", ".", ":", "bin"}) {
-        found.push_back(finder.Find(t.program, path));
+        found.push_back(t.Find(t.program, folders, path));
     }
     std::filesystem::current_path(t.dir.path());
-    found.push_back(finder.Find(t.program, "bin"));
+    found.push_back(t.Find(t.program, folders, "bin"));
     std::filesystem::current_path(oldCwd);
     for (const auto& key : found) {
         EXPECT_EQ(key, std::nullopt);
     }
     std::string withEmptyEntry = t.dir / "bin";
     withEmptyEntry.insert(withEmptyEntry.begin(), ':');
-    EXPECT_EQ(finder.Find(t.program, withEmptyEntry.c_str()), TerminalKey::True);
+    EXPECT_EQ(t.Find(t.program, folders, withEmptyEntry), TerminalKey::True);
 }
 
-TEST(DesktopEntryFinderTest, AnEntryMayNameTheFileALinkLeadsTo) {
+TEST(DesktopEntriesTest, AnEntryMayNameTheFileALinkLeadsTo) {
     EntryTree t;
     const std::string link = t.dir / "bin/tool-alias";
     ASSERT_EQ(::symlink(t.program.c_str(), link.c_str()), 0);
     t.Entry("system/applications/a.desktop", Desktop(t.program));
     EXPECT_EQ(t.Find(link), TerminalKey::True);
     EXPECT_EQ(t.Find(t.dir / "bin/missing"), std::nullopt);
+}
+
+// What a search costs grows with what the files hold, not with its square:
+// one entry of 1 MiB in one line, under many names, is read and parsed once.
+// A bound, not a timing: the old key search took minutes here.
+TEST(DesktopEntriesTest, AHugeOneLineEntryCostsOnePass) {
+    EntryTree t;
+    // A line of one key's name over and over, then that key: the old search
+    // looked back to the line's start at every match.
+    std::string huge = "[Desktop Entry]\nName=";
+    while (huge.size() < (std::size_t{1} << 20)) {
+        huge += "Exec";
+    }
+    huge += "\nExec=another-program\nTerminal=true\n";
+    t.Entry("system/applications/huge.desktop", huge);
+    for (int i = 0; i < 16; ++i) {
+        std::filesystem::create_hard_link(
+            t.dir / "system/applications/huge.desktop",
+            t.dir / ("system/applications/huge" + std::to_string(i) + ".desktop"));
+    }
+    auto search = std::async(std::launch::async, [&t] { return t.Find(t.program); });
+    ASSERT_EQ(search.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the search did not end within a minute";
+    EXPECT_EQ(search.get(), std::nullopt);
 }
 
 } // namespace
