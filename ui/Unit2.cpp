@@ -170,6 +170,15 @@ void TForm2::Button4Click() {
     Run([](ListEditor& e) { e.Cancel(); });
 }
 
+void TForm2::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A minimised modal dialog leaves nothing to click: the window beneath
+    // takes no input until it closes.
+    if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMinimized)) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+}
+
 void TForm2::closeEvent(QCloseEvent* event) {
     FormClose();
     QDialog::closeEvent(event);

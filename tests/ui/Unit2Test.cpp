@@ -381,6 +381,13 @@ TEST_F(Form2Test, EachModeButtonReactsOverItsWholeBox) {
     EXPECT_EQ(Rows(form), (QStringList{"Z.EXE", "A.EXE"}));
 }
 
+TEST_F(Form2Test, RefusesToBeMinimised) {
+    TForm2& form = Open(kFive);
+    form.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(form.windowState().testFlag(Qt::WindowMinimized));
+    EXPECT_TRUE(form.isVisible());
+}
+
 TEST_F(Form2Test, OKWritesTheSortedListThenClosesAndDisposesOfTheDialog) {
     TForm2& form = Open({"/e/E.EXE", "/a/A.EXE", "/A/a.exe", "/c/C.EXE", "/d/D.EXE"});
     ClickRow(form, 2); // D.EXE
