@@ -4,8 +4,9 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
-#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,15 +20,46 @@ struct Free {
 };
 template <typename T> using Reply = std::unique_ptr<T, Free>;
 
-xcb_atom_t Atom(xcb_connection_t* c, std::string_view name) {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+// The atoms this file uses, asked for all at once: one round trip to the
+// server, not one each, while the window waits to map.
+enum Name : std::size_t {
+    kProtocols,
+    kTakeFocus,
+    kType,
+    kNotification,
+    kState,
+    kSkipTaskbar,
+    kSkipPager,
+    kNames
+};
+constexpr std::array<std::string_view, kNames> kAtomNames{"WM_PROTOCOLS",
+                                                          "WM_TAKE_FOCUS",
+                                                          "_NET_WM_WINDOW_TYPE",
+                                                          "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+                                                          "_NET_WM_STATE",
+                                                          "_NET_WM_STATE_SKIP_TASKBAR",
+                                                          "_NET_WM_STATE_SKIP_PAGER"};
+
+std::array<xcb_atom_t, kNames> InternAtoms(xcb_connection_t* c) {
+    std::array<xcb_intern_atom_cookie_t, kNames> cookies{};
+    for (std::size_t i = 0; i < kNames; ++i) {
+        cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(kAtomNames[i].size()),
+                                     kAtomNames[i].data());
+    }
+    std::array<xcb_atom_t, kNames> atoms{};
+    for (std::size_t i = 0; i < kNames; ++i) {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+    return atoms;
 }
 
-std::vector<xcb_atom_t> Atoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 64), nullptr));
+xcb_get_property_cookie_t AskAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    return xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 64);
+}
+
+std::vector<xcb_atom_t> Atoms(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
     if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) {
         return {};
     }
@@ -50,31 +82,31 @@ void DescribeToWindowManager(QWindow& native) {
         return;
     }
     const auto window = static_cast<xcb_window_t>(native.winId());
+    const std::array<xcb_atom_t, kNames> atom = InternAtoms(c);
+    const xcb_get_property_cookie_t protocolsAsked = AskAtoms(c, window, atom[kProtocols]);
+    const xcb_get_property_cookie_t typesAsked = AskAtoms(c, window, atom[kType]);
+    const xcb_get_property_cookie_t statesAsked = AskAtoms(c, window, atom[kState]);
 
     // Qt lists WM_TAKE_FOCUS for every X window. With the input hint off that
     // still makes a "globally active" window, one a window manager offers the
     // focus to; without both it is a window that takes no input.
-    const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS");
-    std::vector<xcb_atom_t> kept = Atoms(c, window, protocols);
-    std::erase(kept, Atom(c, "WM_TAKE_FOCUS"));
-    SetAtoms(c, window, protocols, kept);
+    std::vector<xcb_atom_t> protocols = Atoms(c, protocolsAsked);
+    std::erase(protocols, atom[kTakeFocus]);
+    SetAtoms(c, window, atom[kProtocols], protocols);
 
     // A notification ahead of the types Qt gave: window managers take the
     // first they know. Mutter, kwin and xfwm4 neither focus one nor flag it
     // as demanding attention, mutter and kwin keep it out of task lists, and
     // all of them leave it where it asked to be.
-    const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE");
-    std::vector<xcb_atom_t> types = Atoms(c, window, type);
-    types.insert(types.begin(), Atom(c, "_NET_WM_WINDOW_TYPE_NOTIFICATION"));
-    SetAtoms(c, window, type, types);
+    std::vector<xcb_atom_t> types = Atoms(c, typesAsked);
+    types.insert(types.begin(), atom[kNotification]);
+    SetAtoms(c, window, atom[kType], types);
 
     // Qt adds its own states to these when it maps the window.
-    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
-    std::vector<xcb_atom_t> states = Atoms(c, window, state);
-    for (const char* skip : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        states.push_back(Atom(c, skip));
-    }
-    SetAtoms(c, window, state, states);
+    std::vector<xcb_atom_t> states = Atoms(c, statesAsked);
+    states.push_back(atom[kSkipTaskbar]);
+    states.push_back(atom[kSkipPager]);
+    SetAtoms(c, window, atom[kState], states);
     xcb_flush(c);
 
     // A user time of 0 asks not to be focused, which mutter takes for a
