@@ -172,8 +172,9 @@ void TForm2::Button4Click() {
 
 void TForm2::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    // A minimised modal dialog leaves nothing to click: the window beneath
-    // takes no input until it closes.
+    // It has no minimise box, yet some window managers offer one for every
+    // dialog; minimised, it would hide the one way on, as the message window
+    // beneath takes no input until it closes.
     if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMinimized)) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
