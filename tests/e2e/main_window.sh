@@ -391,6 +391,11 @@ if [ "$case_name" = focus ]; then
     done
     [ -n "$terminal" ] || fail "the terminal did not show"
     xdotool windowactivate --sync "$terminal" 2>/dev/null || xdotool windowfocus --sync "$terminal"
+    # Kwin may report the window active before it has handed it the keyboard.
+    for _ in $(seq 100); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$terminal" ] && break
+        sleep 0.05
+    done
     "$probe" focus-watch >"$work/focus" &
     focus_pid=$!
     for _ in $(seq 200); do
