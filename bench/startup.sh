@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of zolt against a minimal Qt program that shows the same frameless
-# 354x93 window, under a private Xvfb (or $ZOLT_TEST_DISPLAY), side by side:
+# 354x93 window with the same Japanese message, under a private Xvfb (or
+# $ZOLT_TEST_DISPLAY), side by side:
 #   (a) exec -> the drawn program started: a window program of the bench's own
 #       (it needs libX11) stamps the time its main() runs; one-entry list.
 #       Beside it the floor: the same program run directly, timed the same
@@ -34,7 +35,9 @@ done
 # nobody else may add names, which the system's temporary folder is not.
 work=$(mktemp -d "$build/bench/startup.XXXXXX")
 xvfb_pid=""
+bus_pid=""
 cleanup() {
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -51,6 +54,11 @@ else
     export DISPLAY=":$(head -n1 "$work/display")"
 fi
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# A session bus, as a desktop has: without one, both programs' toolkit would
+# have dbus-launch start one (where it is installed) at every run.
+{ read -r DBUS_SESSION_BUS_ADDRESS && read -r bus_pid; } < <(dbus-daemon --session --fork \
+    --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS
 export ZOLT_BENCH_STAMP=$work/marker.t
 
 mkdir "$work/bin"
@@ -129,12 +137,13 @@ mr=$(median "${rss[minimal]}")
 echo "Start-up, median of $runs alternating runs each (display $DISPLAY):"
 printf '  (a) exec -> drawn program started: zolt %s ms, %s\n' "$za" \
     "$(awk -v t="$za" 'BEGIN { print (t <= 10 ? "goal met (<= 10 ms)" : "goal missed (> 10 ms)") }')"
-printf '      the program run directly:      %s ms (the floor here), zolt adds %s ms\n' "$da" \
-    "$(awk -v a="$za" -v b="$da" 'BEGIN { printf "%.1f", a - b }')"
+printf '      the program run directly:      %s ms (the floor here), zolt adds %s ms, %s\n' "$da" \
+    "$(awk -v a="$za" -v b="$da" 'BEGIN { printf "%.1f", a - b }')" \
+    "$(awk -v a="$za" -v b="$da" 'BEGIN { print (a - b <= 2 ? "goal met (<= 2 ms)" : "goal missed (> 2 ms)") }')"
 printf '  (b) exec -> window mapped:         zolt %s ms, minimal %s ms, ratio %s, %s\n' \
-    "$zb" "$mb" "$(ratio "$zb" "$mb")" "$(goal "$(ratio "$zb" "$mb")" 1.10)"
+    "$zb" "$mb" "$(ratio "$zb" "$mb")" "$(goal "$(ratio "$zb" "$mb")" 1.00)"
 printf '  peak memory (max RSS):             zolt %s KiB, minimal %s KiB, ratio %s, %s\n' \
-    "$zr" "$mr" "$(ratio "$zr" "$mr")" "$(goal "$(ratio "$zr" "$mr")" 1.10)"
+    "$zr" "$mr" "$(ratio "$zr" "$mr")" "$(goal "$(ratio "$zr" "$mr")" 1.05)"
 
 # The options that answer and end: exec -> exit, output discarded.
 declare -A answered

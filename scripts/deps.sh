@@ -13,6 +13,8 @@ packages=(
     # Reading the windows as a screen reader does.
     at-spi2-core python3-pyatspi dbus-daemon dbus-bin
     openbox weston xwayland
+    # Two more window managers for the end-to-end tests.
+    kwin-x11 xfwm4
     # What the options touch, seen from outside; the desktop entry's action
     # launched as a desktop does.
     strace python3-gi

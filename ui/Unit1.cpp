@@ -6,7 +6,7 @@
 #include "ui/framework/Fonts.hpp"
 #include "ui/framework/Guard.hpp"
 #include "ui/framework/HostText.hpp"
-#include "ui/framework/NoFocus.hpp"
+#include "ui/framework/Notification.hpp"
 #include "ui/framework/StaticLabel.hpp"
 #include "ui/framework/WindowOwner.hpp"
 #include "ui_Unit1.h"
@@ -26,7 +26,7 @@ TForm1::TForm1(StartupOutcome outcome, std::chrono::steady_clock::time_point sta
       ui_(std::make_unique<Ui_TForm1>()), form2Services_(std::move(form2Services)),
       outcome_(std::move(outcome)) {
     // It names what was just started, which the user may be typing into.
-    NeverTakeFocus(*this);
+    ShowAsNotification(*this);
     // The labels inherit the window font, so it goes first.
     setFont(Fonts::FormFont());
     ui_->setupUi(this);

@@ -171,6 +171,16 @@ void TForm2::Button4Click() {
     Run([](ListEditor& e) { e.Cancel(); });
 }
 
+void TForm2::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // It has no minimise box, yet some window managers offer one for every
+    // dialog; minimised, it would hide the one way on, as the message window
+    // beneath takes no input until it closes.
+    if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMinimized)) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+}
+
 void TForm2::closeEvent(QCloseEvent* event) {
     FormClose();
     QDialog::closeEvent(event);

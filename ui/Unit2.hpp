@@ -34,7 +34,10 @@ struct Form2Services {
 //
 // However it closes (OK, Cancel, the close box), it disposes of itself
 // (Qt::WA_DeleteOnClose): hold it through a QPointer or a WindowOwner.
-// Enter and Esc press no button, and Esc does not close it.
+// Enter presses the button that has the focus; Enter elsewhere and Esc press
+// no button, and Esc does not close it. It cannot be minimised: a window
+// manager that offers it for every dialog (openbox, kwin) sees it restored
+// at once.
 class TForm2 : public QDialog {
     Q_OBJECT
 
@@ -71,6 +74,7 @@ public Q_SLOTS:
     void Delete1Click();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

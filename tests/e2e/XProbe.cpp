@@ -8,7 +8,9 @@
 //   zolt_x_probe describe WINDOW in one round of requests, while the window
 //                                exists: "geometry X Y W H" (on the root),
 //                                "root W H", "motif F0 F1 F2 ...",
-//                                "state ATOM ...", "icons WxH ..."
+//                                "state ATOM ...", "type ATOM ...",
+//                                "actions ATOM ..." (what the window
+//                                manager allows), "icons WxH ..."
 //   zolt_x_probe focus-watch     prints "focus WINDOW" (the window holding the
 //                                input focus now) and "ready", then one line
 //                                per change until killed: "out MODE DETAIL"
@@ -36,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -124,6 +127,15 @@ int Describe(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
     if (const auto state = Property(c, window, "_NET_WM_STATE", XCB_ATOM_ATOM)) {
         for (const uint32_t atom : Cardinals(*state)) {
             std::printf(" %s", AtomName(c, atom).c_str());
+        }
+    }
+    for (const auto& [label, property] : {std::pair{"type", "_NET_WM_WINDOW_TYPE"},
+                                          std::pair{"actions", "_NET_WM_ALLOWED_ACTIONS"}}) {
+        std::printf("\n%s", label);
+        if (const auto atoms = Property(c, window, property, XCB_ATOM_ATOM)) {
+            for (const uint32_t atom : Cardinals(*atoms)) {
+                std::printf(" %s", AtomName(c, atom).c_str());
+            }
         }
     }
     std::printf("\nicons");

@@ -10,6 +10,8 @@ on the accessibility bus of the session (DBUS_SESSION_BUS_ADDRESS):
                   indentation, role, " | ", name, " | ", its actions
     wait:NAME     waits until an object named NAME shows
     press:NAME    waits for an object named NAME and does its "Press" action
+    size:NAME     waits for an object named NAME and prints "size NAME W H",
+                  the size of the box it reports
 
 Every wait ends after 10 s with status 1 and what the tree held then.
 """
@@ -100,6 +102,10 @@ def main():
                 print("%r offers no Press action, only %s" % (name, names))
                 sys.exit(1)
             obj.queryAction().doAction(names.index("Press"))
+        elif verb == "size":
+            width, height = wait_for(pid, name).queryComponent().getSize()
+            print("size %s %d %d" % (name, width, height))
+            sys.stdout.flush()
         else:
             print("unknown step %r" % step)
             sys.exit(2)

@@ -59,6 +59,39 @@ desktop_start_openbox() {
     fail "openbox did not take over the display"
 }
 
+# Waits until a window manager announces itself on $DISPLAY; $1 names it,
+# $2 is its pid.
+desktop_wait_wm() {
+    for _ in $(seq 400); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$2" 2>/dev/null || fail "$1 ended at start"
+        sleep 0.05
+    done
+    fail "$1 did not take over the display"
+}
+
+# Starts window manager $2 (kwin_x11, xfwm4) on $DISPLAY with a session bus,
+# a home and a runtime folder of its own in folder $1, so neither the user's
+# settings nor their desktop session reach it.
+desktop_start_wm() {
+    local dir=$1 wm=$2 address bus_pid
+    command -v "$wm" >/dev/null || fail "no $wm to manage the display"
+    command -v dbus-daemon >/dev/null || fail "no dbus-daemon for $wm"
+    mkdir -p "$dir/$wm-home" "$dir/$wm-runtime"
+    chmod 0700 "$dir/$wm-runtime"
+    { read -r address && read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 \
+        --print-pid=1) || fail "no session bus for $wm"
+    desktop_pids+=("$bus_pid")
+    local options=()
+    # Without compositing, as on Xvfb there is no GL to composite with.
+    [ "$wm" = xfwm4 ] && options=(--compositor=off)
+    env DBUS_SESSION_BUS_ADDRESS="$address" HOME="$dir/$wm-home" \
+        XDG_CONFIG_HOME="$dir/$wm-home/.config" XDG_RUNTIME_DIR="$dir/$wm-runtime" \
+        QT_QPA_PLATFORM=xcb "$wm" "${options[@]}" >"$dir/$wm.log" 2>&1 &
+    desktop_pids+=($!)
+    desktop_wait_wm "$wm" "${desktop_pids[-1]}"
+}
+
 # Prints a LOCPATH under which ja_JP.UTF-8 exists, building the locale into $1
 # when the system has not generated it (empty output: the system has it).
 desktop_ja_locale() {

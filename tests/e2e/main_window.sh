@@ -3,23 +3,28 @@
 #
 #   main_window.sh ZOLT_BINARY OUTPUT_DIR DESKTOP CASE TITLE MAP_WATCHER X_PROBE SPAWN_MAPS
 #
-# DESKTOP "openbox": a window manager frames and stacks the windows, under
-# LANG=ja_JP.UTF-8. DESKTOP "bare": a bare X server, under LANG=C.UTF-8.
+# DESKTOP "openbox", "kwin" (kwin_x11) or "xfwm4": a window manager frames and
+# stacks the windows, under LANG=ja_JP.UTF-8. DESKTOP "bare": a bare X server,
+# under LANG=C.UTF-8.
 # TITLE is the application title the build gives the program.
 #
 # CASE "launch": the listed marker runs, started before any library of the
 # window toolkit was loaded (SPAWN_MAPS, preloaded, notes the program's
 # libraries at that moment); a frameless 354x93 window named TITLE shows
-# centred and on top, and the program ends by itself 2.4-6 s after it was
-# started.
+# centred and on top, typed a notification, out of task bar and pager and
+# never demanding attention, and the program ends by itself 2.4-6 s after it
+# was started.
 # CASE "error": a count of -1 shows the error box (named TITLE) first; after OK
 # the window shows until its timer ends the program, and nothing is started.
 # CASE "untrusted": the list is one others may write: the error box (named TITLE)
 # names it, nothing is started, the list is left as it was; after OK the
 # window shows until its timer ends the program.
 # CASE "dialog": a click on the bare panel opens the properties dialog, its
-# frame centred and above the main window, which stays past its timer; OK
-# writes the sorted, de-duplicated list and ends the program.
+# frame centred and above the main window, which stays past its timer; the
+# window manager offers it no maximise (and, where it heeds the dialog's
+# hints, no minimise), and a minimised dialog comes back at once; a click at
+# the far end of each mode button's box switches the rows; OK writes the
+# sorted, de-duplicated list and ends the program.
 # CASE "replaced": while the dialog is open the list is replaced by a link to
 # another file of the user's; OK shows the error box (named TITLE) and writes
 # nothing, neither file nor link; cancel ends the program.
@@ -43,19 +48,24 @@
 # CASE "longpath": the program sits at a path over 255 bytes; the list beside it
 # is used (its marker runs), and a list at that path cut to 255 bytes is not.
 # CASE "focus": an xterm has the keyboard when the program starts. The main
-# window asks for no input (input hint off, no WM_TAKE_FOCUS, user time 0),
+# window asks for no input (input hint off, no WM_TAKE_FOCUS, no user time),
 # the focus never leaves the xterm while it shows, and what is typed then
 # reaches the xterm; a click on the panel opens the dialog, which takes the
 # focus.
+# CASE "keys": "zolt --edit" driven by the keyboard alone: Alt+A adds a
+# program typed into the file dialog; Alt+A again starts on that file with
+# its name selected, so the name typed next replaces it; Tab from the add
+# button reaches OK, and Enter stores both and ends the program.
 # CASE "atspi": read through AT-SPI on a private session bus, as a screen reader
 # reads it: the main window is a notification named by its message, its panel
 # a button whose press opens the dialog, the logo there once; the dialog names
-# its list and its path box, shows the logo once, and its cancel button's press
-# ends the program. Both trees are kept beside the screenshots.
+# its list and its path box, shows the logo once, reports each mode button's
+# whole box, and its cancel button's press ends the program. Both trees are
+# kept beside the screenshots.
 #
 # DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
-# with openbox); otherwise it starts a private Xvfb and openbox. DESKTOP bare
-# always starts a private Xvfb. Never skips: without them the test fails.
+# with openbox); otherwise it starts a private Xvfb and openbox. DESKTOPs
+# kwin, xfwm4 and bare always start a private Xvfb (and their window manager). Never skips: without them the test fails.
 # ja_JP.UTF-8 comes from the system or from $ZOLT_TEST_LOCALES (generated there
 # when missing).
 set -euo pipefail
@@ -122,6 +132,15 @@ openbox)
         desktop_start_x "$work"
         desktop_start_openbox
     fi
+    ;;
+kwin | xfwm4)
+    locpath=$(desktop_ja_locale "$locale_cache")
+    [ -n "$locpath" ] && export LOCPATH=$locpath
+    export LANG=ja_JP.UTF-8
+    desktop_start_x "$work"
+    wm=$desktop
+    [ "$wm" = kwin ] && wm=kwin_x11
+    desktop_start_wm "$work" "$wm"
     ;;
 bare)
     export LANG=C.UTF-8
@@ -240,7 +259,9 @@ check_centred_frame() { # window, what it is
     local x y w h left right top bottom root_w root_h fx fy fw fh
     read -r x y w h < <(geometry_of "$1")
     read -r left right top bottom < <(desktop_extents "$1")
-    if [ "$desktop" = openbox ] && [ "$top" -eq 0 ]; then
+    # Kwin frames with Breeze, which it does not depend on: without it, here,
+    # it draws no frame.
+    if [ "$desktop" != bare ] && [ "$desktop" != kwin ] && [ "$top" -eq 0 ]; then
         fail "the $2 has no frame under the window manager"
     fi
     read -r root_w root_h < <(root_size)
@@ -274,7 +295,18 @@ check_main_window() {
     read -r _ flags _ decorations _ <<<"$(grep '^motif' <<<"$facts") x x x x"
     [ "$flags" != x ] && (((flags & 2) != 0)) && [ "$decorations" = 0 ] ||
         fail "window asks for decorations: $(grep '^motif' <<<"$facts")"
-    grep -q '^state.* _NET_WM_STATE_ABOVE' <<<"$facts" || fail "window is not kept on top"
+    # Kept on top; xfwm4 keeps a notification above without the state, which
+    # the stacking case checks.
+    [ "$desktop" = xfwm4 ] || grep -q '^state.* _NET_WM_STATE_ABOVE' <<<"$facts" ||
+        fail "window is not kept on top: $(grep '^state' <<<"$facts")"
+    # A notification, out of task lists, asking for nobody's attention.
+    grep -q '^type _NET_WM_WINDOW_TYPE_NOTIFICATION' <<<"$facts" ||
+        fail "window is not typed a notification: $(grep '^type' <<<"$facts")"
+    for skip in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
+        grep -q "^state.* $skip" <<<"$facts" || fail "window lacks $skip: $(grep '^state' <<<"$facts")"
+    done
+    ! grep -q '^state.* _NET_WM_STATE_DEMANDS_ATTENTION' <<<"$facts" ||
+        fail "window demands attention: $(grep '^state' <<<"$facts")"
     grep -q '^icons.* 32x32' <<<"$facts" || fail "window has no 32x32 icon"
     check_caption "$wid" "$title" "main window"
 }
@@ -326,7 +358,7 @@ refused_ok() {
 
 arguments=()
 watch_out=""
-if [[ "$case_name" == edit* ]]; then
+if [[ "$case_name" == edit* ]] || [ "$case_name" = keys ]; then
     arguments=(--edit)
     # Any message window that maps, however briefly. It runs to the end of
     # the test: exec, so that its pid is the watcher's own.
@@ -359,6 +391,11 @@ if [ "$case_name" = focus ]; then
     done
     [ -n "$terminal" ] || fail "the terminal did not show"
     xdotool windowactivate --sync "$terminal" 2>/dev/null || xdotool windowfocus --sync "$terminal"
+    # Kwin may report the window active before it has handed it the keyboard.
+    for _ in $(seq 100); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$terminal" ] && break
+        sleep 0.05
+    done
     "$probe" focus-watch >"$work/focus" &
     focus_pid=$!
     for _ in $(seq 200); do
@@ -450,12 +487,26 @@ dialog)
     read -r x y w h < <(geometry_of "$dialog")
     [ "$w $h" = "394 299" ] || fail "the dialog is ${w}x${h}, not 394x299"
     check_centred_frame "$dialog" "properties dialog"
-    if [ "$desktop" = openbox ]; then
+    if [ "$desktop" != bare ]; then
         check_above "$dialog" "$wid" "the dialog above the main window"
         "$probe" describe "$dialog" | grep -q '^state.* _NET_WM_STATE_MODAL' ||
             fail "the window manager does not hold the dialog modal"
     fi
     shoot "$dialog" dialog
+    if [ "$desktop" != bare ]; then
+        actions=$("$probe" describe "$dialog" | grep '^actions')
+        grep -q ' _NET_WM_ACTION_CLOSE' <<<"$actions" || fail "the dialog cannot be closed: $actions"
+        ! grep -q '_NET_WM_ACTION_MAXIMIZE' <<<"$actions" || fail "the dialog can be maximised: $actions"
+        # Openbox and kwin offer minimise to every dialog, whatever its hints.
+        if [ "$desktop" = xfwm4 ]; then
+            ! grep -q '_NET_WM_ACTION_MINIMIZE' <<<"$actions" || fail "the dialog can be minimised: $actions"
+        fi
+        xdotool windowminimize "$dialog"
+        sleep 1
+        xwininfo -id "$dialog" | grep -q IsViewable || fail "the dialog stayed minimised"
+        "$probe" describe "$dialog" | grep -q '^state.*_NET_WM_STATE_HIDDEN' &&
+            fail "the dialog stayed hidden"
+    fi
     # Well past the close timer: the main window stays while the dialog is open.
     sleep 4
     kill -0 "$zolt_pid" 2>/dev/null || fail "the program ended while the dialog was open"
@@ -469,10 +520,26 @@ dialog)
     xdotool key Escape
     sleep 0.5
     visible_windows | grep -qx "$dialog" || fail "Esc closed the dialog"
-    # Full paths (RadioButton2), then OK (Button3).
-    xdotool mousemove --window "$dialog" 262 202 click 1
+    # The rows as drawn (ListBox1's box).
+    rows_shot() { import -window "$dialog" -crop 225x205+12+16 +repage "$work/$1.png"; }
+    rows_differ() { ! compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>/dev/null; }
+    # File names (the mode shown already, and the rows drawn as without the
+    # focus) by a click at the far end of RadioButton1's box (GroupBox1 at
+    # 244,156; the button at 8,20, 125x17), full paths by one at the far end
+    # of RadioButton2's (8,40, 109x13).
+    xdotool mousemove --window "$dialog" 376 184 click 1
+    sleep 0.5
+    rows_shot names
+    xdotool mousemove --window "$dialog" 360 202 click 1
     sleep 0.5
     import -window root "$out_dir/dialog_full_paths.png"
+    rows_shot paths
+    rows_differ names paths || fail "a click at the far end of フルパス表示 did not switch the rows"
+    xdotool mousemove --window "$dialog" 376 184 click 1
+    sleep 0.5
+    rows_shot names_again
+    ! rows_differ names names_again || fail "a click at the far end of ファイル名のみ表示 did not switch back"
+    # OK (Button3).
     xdotool mousemove --window "$dialog" 238 276 click 1
     wait_for_exit 8
     expected=$(printf '[ItemCount]\nCount=3\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s\nFile3=%s\nFile4=%s' \
@@ -630,8 +697,9 @@ longpath)
 focus)
     wid=$(wait_for_window is_main_window) || fail "no 354x93 window appeared"
     hints=$("$probe" hints "$wid") || fail "the main window closed before it was checked"
+    # No user time either: one of 0 would make mutter announce the window.
     grep -qx 'input 0' <<<"$hints" && ! grep -q WM_TAKE_FOCUS <<<"$hints" &&
-        grep -qx 'user-time 0' <<<"$hints" || fail "the main window asks for the focus: $hints"
+        grep -qx 'user-time unset' <<<"$hints" || fail "the main window asks for the focus: $hints"
     # Typed while the window shows, at whatever has the keyboard.
     xdotool type --delay 10 typed-meanwhile
     xdotool key Return
@@ -657,11 +725,49 @@ focus)
     wait_for_exit 8
     echo "the window took no focus, the terminal got what was typed; the dialog took the focus"
     ;;
+keys)
+    dialog=$(wait_for_window is_dialog) || fail "zolt --edit opened no properties dialog"
+    for _ in $(seq 40); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] && break; sleep 0.05; done
+    cp "$app/marker.sh" "$work/pick/other.sh"
+    # Types into the file dialog once it has the keyboard, then Return.
+    add_by_keys() { # name typed, what it is
+        local files
+        xdotool key --clearmodifiers alt+a
+        files=$(wait_for_window is_file_dialog) || fail "Alt+A opened no file dialog ($2)"
+        for _ in $(seq 40); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$files" ] && break; sleep 0.05; done
+        # The folder read, which may rewrite the name box.
+        sleep 0.5
+        shoot "$files" "keys_$2"
+        xdotool type --delay 20 "$1"
+        xdotool key --clearmodifiers Return
+        for _ in $(seq 100); do visible_windows | grep -qx "$files" || break; sleep 0.05; done
+        ! visible_windows | grep -qx "$files" || fail "the file dialog did not take '$1' ($2)"
+    }
+    add_by_keys victim.sh first_add
+    # Typed over the name the second add starts with; appended it would name
+    # no file ("victim.shother.sh") and the file dialog would stay open.
+    add_by_keys other.sh second_add
+    # From the list, which has had the focus all along, past the path box,
+    # the add button and the greyed-out delete button to OK.
+    xdotool key --clearmodifiers Tab Tab Tab
+    sleep 0.2
+    shoot "$dialog" keys_ok_focused
+    xdotool key --clearmodifiers Return
+    wait_for_exit 8
+    expected=$(printf '[ItemCount]\nCount=3\n[Item]\nFile0=%s\nFile1=%s\nFile2=%s' \
+        "$app/marker.sh" "$work/pick/other.sh" "$work/pick/victim.sh")
+    [ "$(cat "$app/zolt.INI")" = "$expected" ] ||
+        fail "after the keyboard's adds and OK the settings file reads: $(cat "$app/zolt.INI")"
+    check_no_message_window
+    [ ! -e "$app/marker.ran" ] || fail "zolt --edit started a program"
+    echo "the dialog by keys alone: Alt+A twice (the second typed over the name), Tab to OK, Enter stored both"
+    ;;
 atspi)
     message="marker.shを起動してみました。"
     # One reader, in one go: the main window shows for 2.5 s until the press.
     /usr/bin/python3 "$(dirname "$(realpath "$0")")/atspi.py" "$zolt_pid" "wait:$message" dump \
-        "press:プロパティを開く" "wait:$properties_caption" dump >"$out_dir/atspi.txt" ||
+        "press:プロパティを開く" "wait:$properties_caption" dump "size:ファイル名のみ表示" \
+        "size:フルパス表示" >"$out_dir/atspi.txt" ||
         fail "the screen reader's steps failed: $(cat "$out_dir/atspi.txt")"
     # The first dump ends where the second begins (its application line).
     main_tree=$(awk '/^application/ { n++ } n == 1' "$out_dir/atspi.txt")
@@ -674,6 +780,9 @@ atspi)
     has "$both_trees" "  dialog | $properties_caption |"
     has "$both_trees" "list | 実行ファイルの一覧 |"
     has "$both_trees" "text | 選択した実行ファイルのフルパス |"
+    # Each mode button's whole box, as laid out.
+    has "$(cat "$out_dir/atspi.txt")" "size ファイル名のみ表示 125 17"
+    has "$(cat "$out_dir/atspi.txt")" "size フルパス表示 109 13"
     [ "$(grep -cF 'label | Zolt. |' <<<"$both_trees")" -eq 2 ] ||
         fail "the logo is read $(grep -cF 'label | Zolt. |' <<<"$both_trees") times in two windows"
     /usr/bin/python3 "$(dirname "$(realpath "$0")")/atspi.py" "$zolt_pid" "press:キャンセル" ||

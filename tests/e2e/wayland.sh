@@ -9,7 +9,7 @@
 # composed), compared with the window's image on the X side.
 #
 # The window asks for no input there either (input hint off, no WM_TAKE_FOCUS,
-# user time 0). Not checked here: staying on top, nor that the focus stays
+# no user time). Not checked here: staying on top, nor that the focus stays
 # where it was. Weston's X window manager supports no _NET_WM_STATE_ABOVE (see
 # its _NET_SUPPORTED), and it activates every new window of a normal type
 # whatever its hints say, so nothing an X client asks for keeps it above later
@@ -98,7 +98,7 @@ cmp -s <("$probe" name "$wid") <(printf '%s' "$title") ||
     fail "the main window's _NET_WM_NAME is '$("$probe" name "$wid")', not '$title'"
 hints=$("$probe" hints "$wid") || fail "the main window closed before it was checked"
 grep -qx 'input 0' <<<"$hints" && ! grep -q WM_TAKE_FOCUS <<<"$hints" &&
-    grep -qx 'user-time 0' <<<"$hints" || fail "the main window asks for the focus: $hints"
+    grep -qx 'user-time unset' <<<"$hints" || fail "the main window asks for the focus: $hints"
 # The window shows for 2.5 s: the compositor's picture first, then the X
 # side's, which fails if the window has gone meanwhile. A picture taken while
 # the compositor is still drawing the window is taken again.

@@ -2,7 +2,8 @@
 # The .deb: CPack builds it from this build into a temporary folder; unpacked with
 # dpkg-deb -x it holds the installed layout under /usr, and it depends on the
 # Qt 6 and ICU runtime packages. lintian finds no error and no warning in it, and
-# its manual page and changelog read back.
+# its manual page and changelog read back. Depends names each package once,
+# Qt's platform plugins among them.
 #
 #   deb.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
@@ -25,13 +26,21 @@ deb="$work/out/zolt_${version}_$(dpkg --print-architecture).deb"
 [ "$(dpkg-deb -f "$deb" Package)" = zolt ] || fail "package name $(dpkg-deb -f "$deb" Package)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libicu72; do
-    # A whole package name in the comma-separated list, with or without a version.
-    tr ',' '\n' <<<"$depends" | grep -qE "^ *$package( |\$)" || fail "Depends lacks $package: $depends"
+# The package names alone, one a line.
+names=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/[ (].*//')
+# qt6-qpa-plugins: Qt's platform plugins, which it loads and no linker sees.
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libicu72 qt6-qpa-plugins; do
+    grep -qx "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
+[ -z "$(sort <<<"$names" | uniq -d)" ] || fail "Depends names a package twice: $depends"
+# The package's version is the program's file version; what it shows is the
+# shown version, as the manual page and the metainfo say.
+man_footer=$(zcat "$build/packaging/zolt.1.gz" | sed -n 's/^\.TH ZOLT 1 "[^"]*" "\([^"]*\)".*/\1/p')
+[ "$man_footer" = "$(cd "$work" && "$build/app/zolt" --version)" ] ||
+    fail "the manual page's footer says '$man_footer', zolt --version '$("$build/app/zolt" --version)'"
 
 dpkg-deb -x "$deb" "$work/root"
-check_layout "$work/root/usr"
+check_layout "$work/root/usr" package
 [ -z "$(find "$work/root" -mindepth 1 -maxdepth 1 ! -name usr)" ] ||
     fail "files outside /usr: $(find "$work/root" -mindepth 1 -maxdepth 1)"
 entry="$work/root/usr/share/applications/$app_id.desktop"

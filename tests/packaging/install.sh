@@ -8,6 +8,7 @@
 # install manifest lists them, and the installed binary keeps its list in
 # bin/zolt.INI: it starts the marker listed there, a script, through the
 # terminal on PATH (a stand-in that records its words) and the installed helper.
+# The README's uninstall command then removes exactly what was installed.
 # CASE "desktop_entry": desktop-file-validate passes and the entry has the
 # expected keys, with Exec naming the installed binary however odd its path,
 # in the main entry and in its action "edit" (zolt --edit).
@@ -17,7 +18,7 @@
 # alone over bin/zolt.INI; Cancel ends the program with status 0; nothing is
 # started and the list stays.
 # CASE "metainfo": appstreamcli validates the metainfo and the installed tree,
-# and the release is VERSION.
+# and the release is VERSION (the version the program shows).
 set -euo pipefail
 
 build=$(realpath "$1")
@@ -49,9 +50,9 @@ user_install)
     prefix="$work/home/.local"
     install_to "$prefix"
     check_layout "$prefix"
-    manifest=$(LC_ALL=C sort "$build/install_manifest.txt")
+    manifest=$(LC_ALL=C sort "$prefix/share/zolt/installed-files")
     [ "$manifest" = "$(expected_files | sed "s|^|$prefix/|")" ] ||
-        fail "install_manifest.txt does not list what was installed: $manifest"
+        fail "share/zolt/installed-files does not list what was installed: $manifest"
     for file in bin/zolt lib/zolt/ui/zolt-ui.so; do
         ldd "$prefix/$file" | grep -q 'not found' && fail "unresolved libraries: $(ldd "$prefix/$file")"
     done
@@ -87,6 +88,20 @@ TERMINAL
     wait "$zolt_pid" || fail "the installed zolt failed: $(cat "$work/zolt.log")"
     zolt_pid=""
     cmp -s "$work/expected.INI" "$prefix/bin/zolt.INI" || fail "bin/zolt.INI changed"
+
+    # The README's uninstall, after an install elsewhere from the same build
+    # (as CPack makes one) has rewritten the build's own manifest: it removes
+    # what was installed here and nothing else, the user's list included.
+    install_to "$work/elsewhere"
+    touch "$prefix/share/applications/other.desktop"
+    uninstall=$(sed -n '/^## Uninstall/,/^## /p' "$here/../../README.md" |
+        sed -n '/^  ```sh$/,/^  ```$/p' | sed '1d;$d;s/^  //' | sed "s|~/.local|$prefix|g")
+    [ -n "$uninstall" ] || fail "the README gives no uninstall command"
+    bash -c "$uninstall" || fail "the README's uninstall failed: $uninstall"
+    left=$(cd "$prefix" && find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
+    [ "$left" = "bin/zolt.INI share/applications/other.desktop " ] ||
+        fail "the uninstall left or removed the wrong files: $left"
+    [ -e "$work/elsewhere/bin/zolt" ] || fail "the uninstall removed the other install"
     ;;
 
 desktop_entry)
@@ -139,7 +154,11 @@ MARKER
     # Debian's python3, which python3-gi serves. It launches the action, then
     # waits for the program and prints its status: made the reaper of its
     # orphans, it gets the program however GLib spawned it.
-    /usr/bin/python3 - "$prefix/share/applications/$app_id.desktop" >"$work/launch.out" 2>&1 <<'PYTHON' &
+    # No session bus: where dbus-launch is installed, a client without one
+    # starts a bus of its own, which would outlive the program under the
+    # launcher that waits for all of them.
+    DBUS_SESSION_BUS_ADDRESS=disabled: /usr/bin/python3 - "$prefix/share/applications/$app_id.desktop" \
+        >"$work/launch.out" 2>&1 <<'PYTHON' &
 import ctypes, os, sys
 import gi
 gi.require_version("Gio", "2.0")

@@ -8,9 +8,12 @@ fail() {
     exit 1
 }
 
-# Every file an install puts below its prefix, relative to it, sorted.
+# Every file an install puts below its prefix, relative to it, sorted; $1
+# "package" for the .deb, which has no list of its own files (dpkg keeps one).
 expected_files() {
-    printf '%s\n' \
+    {
+        [ "${1:-}" = package ] || echo share/zolt/installed-files
+        printf '%s\n' \
         bin/zolt \
         lib/zolt/ui/zolt-ui.so \
         libexec/zolt/zolt-exec \
@@ -22,16 +25,18 @@ expected_files() {
         "share/metainfo/$app_id.metainfo.xml" \
         share/man/man1/zolt.1.gz \
         share/doc/zolt/changelog.gz \
-        share/doc/zolt/copyright | LC_ALL=C sort
+        share/doc/zolt/copyright
+    } | LC_ALL=C sort
 }
 
-# Checks that the tree below $1 holds exactly the expected files, each of its kind.
+# Checks that the tree below $1 holds exactly the expected files, each of its
+# kind; $2 as for expected_files.
 check_layout() {
-    local root=$1 actual size
+    local root=$1 kind=${2:-} actual size
     actual=$(cd "$root" && find . -type f -printf '%P\n' | LC_ALL=C sort)
-    [ "$actual" = "$(expected_files)" ] ||
+    [ "$actual" = "$(expected_files "$kind")" ] ||
         fail "installed files differ from the expected ones:
-$(diff <(expected_files) <(printf '%s\n' "$actual"))"
+$(diff <(expected_files "$kind") <(printf '%s\n' "$actual"))"
     [ -x "$root/bin/zolt" ] || fail "bin/zolt is not executable"
     file -b "$root/bin/zolt" | grep -q '^ELF' || fail "bin/zolt is no ELF program"
     [ -x "$root/libexec/zolt/zolt-exec" ] || fail "libexec/zolt/zolt-exec is not executable"

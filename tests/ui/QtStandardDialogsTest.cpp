@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -115,6 +116,30 @@ TEST_F(OpenDialogTest, ReturnsTheChosenFileOrNothingWhenCancelled) {
             dialogs.OpenExecutable(nullptr, QStringLiteral("t"), QStringLiteral("f(*.exe)"), {});
         EXPECT_EQ(chosen, accept ? std::optional<QString>(Path("prog")) : std::nullopt);
     }
+}
+
+// The next add starts on the file chosen last, its name selected: what the
+// user types replaces it rather than running on after it.
+TEST_F(OpenDialogTest, StartsOnTheFileChosenLastWithItsNameSelected) {
+    QtStandardDialogs dialogs;
+    QString typedOver;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        // Once the folder is read, which may rewrite the name box.
+        Listed(*dialog, QString::fromStdString(dir_.path().string()));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->hasFocus());
+        EXPECT_EQ(name->text(), QStringLiteral("prog"));
+        EXPECT_EQ(name->selectedText(), QStringLiteral("prog"));
+        QTest::keyClicks(name, QStringLiteral("link-to-prog"));
+        typedOver = name->text();
+        dialog->reject();
+    });
+    (void)dialogs.OpenExecutable(nullptr, QStringLiteral("t"), QStringLiteral("f(*.exe)"),
+                                 Path("prog"));
+    EXPECT_EQ(typedOver, QStringLiteral("link-to-prog"));
 }
 
 TEST(InformationBoxTest, IsAnInformationBoxWithOneOKCentredOnTheScreen) {

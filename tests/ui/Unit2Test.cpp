@@ -15,6 +15,7 @@
 #include "ui/framework/WindowOwner.hpp"
 #include "ui_Unit2.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -364,6 +365,31 @@ TEST_F(Form2Test, TheModeButtonsSwitchTheRowsAndResetThePathBoxAndDelete) {
     EXPECT_EQ(Rows(form), (QStringList{"Z.EXE", "A.EXE"}));
 }
 
+// Each mode button takes a click anywhere in its box, out to its far end,
+// and a screen reader is told that box.
+TEST_F(Form2Test, EachModeButtonReactsOverItsWholeBox) {
+    TForm2& form = Open({"/z/A.EXE", "/b/Z.EXE"});
+    for (QRadioButton* radio : {form.Components().RadioButton2, form.Components().RadioButton1}) {
+        SCOPED_TRACE(radio->objectName().toStdString());
+        const QPoint farEnd(radio->width() - 1, radio->height() / 2);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, farEnd);
+        EXPECT_TRUE(radio->isChecked());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(radio);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->rect(), QRect(radio->mapToGlobal(QPoint(0, 0)), radio->size()));
+    }
+    EXPECT_EQ(form.Components().RadioButton1->size(), QSize(125, 17));
+    EXPECT_EQ(form.Components().RadioButton2->size(), QSize(109, 13));
+    EXPECT_EQ(Rows(form), (QStringList{"Z.EXE", "A.EXE"}));
+}
+
+TEST_F(Form2Test, RefusesToBeMinimised) {
+    TForm2& form = Open(kFive);
+    form.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(form.windowState().testFlag(Qt::WindowMinimized));
+    EXPECT_TRUE(form.isVisible());
+}
+
 TEST_F(Form2Test, OKWritesTheSortedListThenClosesAndDisposesOfTheDialog) {
     TForm2& form = Open({"/e/E.EXE", "/a/A.EXE", "/A/a.exe", "/c/C.EXE", "/d/D.EXE"});
     ClickRow(form, 2); // D.EXE
@@ -418,11 +444,11 @@ TEST_F(Form2Test, ARefusedWriteShowsTheErrorAndKeepsTheDialogAndItsList) {
     EXPECT_NE(test::ReadBytes(path_).find("Count=4\n"), std::string::npos);
 }
 
-TEST_F(Form2Test, EnterAndEscPressNoButtonAndEscDoesNotClose) {
+TEST_F(Form2Test, EnterAndEscPressNothingFromTheListThePathBoxOrTheModeButtons) {
     TForm2& form = Open(kFive);
-    for (QWidget* focus :
-         std::initializer_list<QWidget*>{form.Components().ListBox1, form.Components().Edit1,
-                                         form.Components().Button3, form.Components().Button4}) {
+    for (QWidget* focus : std::initializer_list<QWidget*>{
+             form.Components().ListBox1, form.Components().Edit1, form.Components().RadioButton1,
+             form.Components().RadioButton2}) {
         focus->setFocus();
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
             QTest::keyClick(focus, key);
@@ -431,7 +457,48 @@ TEST_F(Form2Test, EnterAndEscPressNoButtonAndEscDoesNotClose) {
     }
     EXPECT_TRUE(dialogs_.opened.empty());
     EXPECT_TRUE(SettingsUntouched());
-    EXPECT_EQ(Rows(form).size(), 5);
+    EXPECT_EQ(Rows(form), (QStringList{"A.EXE", "C.EXE", "D.EXE", "E.EXE", "B.EXE"}));
+    EXPECT_TRUE(form.Components().RadioButton1->isChecked());
+}
+
+// Enter presses the button that has the focus, and only that one; Esc
+// presses none.
+TEST_F(Form2Test, EnterPressesTheFocusedButton) {
+    struct Case {
+        const char* button;
+        const char* key;
+        bool closes;
+        bool writes;
+        bool opensFileDialog;
+    };
+    for (const Case& c :
+         {Case{"Button1", "Return", false, false, true},
+          Case{"Button3", "Return", true, true, false}, Case{"Button3", "Enter", true, true, false},
+          Case{"Button4", "Return", true, false, false},
+          Case{"Button4", "Escape", false, false, false},
+          Case{"Button3", "Escape", false, false, false}}) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.key);
+        dialogs_.opened.clear();
+        TForm2& form = Open(kFive);
+        ClickRow(form, 0);
+        form.Components().Button2->click(); // the list now differs from the file
+        auto* button = form.findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        button->setFocus();
+        const std::string key = c.key;
+        if (key == "Enter") {
+            QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            QTest::keyClick(button, key == "Return" ? Qt::Key_Return : Qt::Key_Escape);
+        }
+        EXPECT_EQ(!form.isVisible(), c.closes);
+        EXPECT_EQ(!SettingsUntouched(), c.writes);
+        EXPECT_EQ(dialogs_.opened.size(), c.opensFileDialog ? 1U : 0U);
+        if (form.isVisible()) {
+            form.Components().Button4->click();
+        }
+        SettleDeletes();
+    }
 }
 
 } // namespace

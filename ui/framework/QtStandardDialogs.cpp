@@ -3,10 +3,54 @@
 #include "ui/framework/ExecutableFilter.hpp"
 #include "ui/framework/MessageBox.hpp"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 
 namespace zolt {
+namespace {
+
+// Keeps the name box's text selected until the user types or clicks in it,
+// so what they type replaces the name the dialog started on. The dialog
+// rewrites the box as it reads the folder and selects the file in its list,
+// which drops a selection made once.
+class SelectedUntilEdited : public QObject {
+public:
+    explicit SelectedUntilEdited(QLineEdit& name) : QObject(&name), name_(&name) {
+        name.selectAll();
+        name.installEventFilter(this);
+        connect(&name, &QLineEdit::textChanged, this, [this] {
+            if (!edited_) {
+                name_->selectAll();
+            }
+        });
+    }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+            edited_ = true;
+            break;
+        case QEvent::FocusIn:
+            if (!edited_) {
+                name_->selectAll();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* name_;
+    bool edited_ = false;
+};
+
+} // namespace
 
 std::unique_ptr<QFileDialog>
 QtStandardDialogs::MakeOpenDialog(const Walker& walker, QWidget* parent, const QString& title,
@@ -27,6 +71,9 @@ QtStandardDialogs::MakeOpenDialog(const Walker& walker, QWidget* parent, const Q
     }
     if (!startFile.isEmpty()) {
         dialog->selectFile(startFile);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            new SelectedUntilEdited(*name); // owned by the name box
+        }
     }
     return dialog;
 }

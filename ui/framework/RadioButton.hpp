@@ -10,7 +10,8 @@ namespace zolt {
 // A radio button whose caption starts 17 pixels in, where the layouts put
 // it: a 13-pixel circle and 4 pixels of space. The toolkit's style keeps
 // more space before the caption, which would push the last characters of a
-// caption sized for its box out of it.
+// caption sized for its box out of it. The whole box takes clicks, as the
+// layouts' boxes do.
 class RadioButton : public QRadioButton {
     Q_OBJECT
 
