@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The house's two rules, checked on the tree and the built rules:
+# The house's rules, checked on the tree and the built code:
 #   layers         arrows point one way (app -> ui -> launchlist -> platform),
 #                  and inside launchlist/ each room includes only the rooms
 #                  below it: trust, store, discover, start, edit;
 #   system-calls   launchlist/'s objects call nothing of the system: the only
-#                  C functions they import are the C++ runtime's and memory
+#                  C functions they import are the C++ runtime's (its
+#                  reference counts' single-thread flag included) and memory
 #                  and string helpers, and no C++ library part that asks the
 #                  system (files, clocks, randomness from the kernel, threads);
 #   one-walk       no code but the walk (platform/PathWalk.cpp) resolves a
@@ -73,7 +74,7 @@ system_calls() {
     [ -n "$symbols" ] || fail "$archive imports nothing: not the library that was meant"
     # C functions: the C++ runtime and pure memory and string helpers only.
     bad=$(grep -v '^_Z' <<<"$symbols" | grep -vxE \
-        '_GLOBAL_OFFSET_TABLE_|_Unwind_Resume|__cxa_[a-z_]+|__dso_handle|__gxx_personality_v0|__stack_chk_fail|__tls_get_addr|__asan_[a-zA-Z0-9_]+|__ubsan_[a-zA-Z0-9_]+|__sanitizer_[a-zA-Z0-9_]+|__sancov_[a-zA-Z0-9_]+|mem(chr|cmp|cpy|move|set)|str(len|cmp|ncmp|chr)|__assert_fail' || true)
+        '_GLOBAL_OFFSET_TABLE_|_Unwind_Resume|__libc_single_threaded|__cxa_[a-z_]+|__dso_handle|__gxx_personality_v0|__stack_chk_fail|__tls_get_addr|__asan_[a-zA-Z0-9_]+|__ubsan_[a-zA-Z0-9_]+|__sanitizer_[a-zA-Z0-9_]+|__sancov_[a-zA-Z0-9_]+|mem(chr|cmp|cpy|move|set)|str(len|cmp|ncmp|chr)|__assert_fail' || true)
     # C++ library parts that ask the system.
     bad+=$(grep -E '^_Z.*(filesystem|random_device|basic_filebuf|basic_[io]?fstream|system_clock3now|steady_clock3now|this_thread|6thread)' <<<"$symbols" || true)
     if [ -n "$bad" ]; then

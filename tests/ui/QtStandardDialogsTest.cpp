@@ -121,7 +121,7 @@ TEST_F(OpenDialogTest, ReturnsTheChosenFileOrNothingWhenCancelled) {
 // The next add starts on the file chosen last, its name selected: what the
 // user types replaces it rather than running on after it.
 TEST_F(OpenDialogTest, StartsOnTheFileChosenLastWithItsNameSelected) {
-    QtStandardDialogs dialogs;
+    QtStandardDialogs dialogs(test::Files());
     QString typedOver;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
