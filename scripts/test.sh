@@ -1,44 +1,38 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the debug build, the
 # sanitizer build, clang-tidy, valgrind over the core tests, and a bounded run of
-# each fuzz target. Starts a private X server with openbox on it for the
-# end-to-end tests, and stops both at the end.
+# each fuzz target. The end-to-end tests start the servers they need (X, a
+# window manager, a compositor, a bus) each for itself, so ctest runs them side
+# by side; nothing depends on, or disturbs, whatever desktop the developer has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
-# Always a private display with a window manager: the end-to-end tests must not
-# depend on, or disturb, whatever desktop the developer has. The tests that need
-# a bare server start their own.
-fail() {
-    echo "$*" >&2
-    exit 1
+# Each stage says how long it took, so that a slow one shows where it is.
+stage_start=$SECONDS
+stage() {
+    [ -z "${stage_name:-}" ] || echo "=== $stage_name took $((SECONDS - stage_start)) s"
+    stage_name=$1
+    stage_start=$SECONDS
+    echo "=== $stage_name"
 }
-# shellcheck source=../tests/e2e/desktop.sh
-source tests/e2e/desktop.sh
-display_dir=$(mktemp -d)
-cleanup() {
-    desktop_cleanup
-    rm -rf "$display_dir"
-}
-trap cleanup EXIT
-desktop_start_x "$display_dir"
-desktop_start_openbox
-export ZOLT_TEST_DISPLAY="$DISPLAY"
 
+# Most end-to-end tests wait on windows and timers rather than compute, so
+# ctest runs twice as many tests as there are cores.
+jobs=$((2 * $(nproc)))
 for preset in debug asan; do
-    echo "=== $preset"
+    stage "$preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset" -j2
+    ctest --preset "$preset" -j"$jobs"
 done
 
-echo "=== clang-tidy (platform/, launchlist/, ui/, app/)"
+stage "clang-tidy (platform/, launchlist/, ui/, app/)"
 # One file per run, two at a time: a run costs seconds, mostly in the headers.
 find platform launchlist ui app -name '*.cpp' -print0 | sort -z |
     xargs -0 -P2 -n1 clang-tidy -p build/debug --quiet
 
-echo "=== valgrind (core tests)"
+stage "valgrind (core tests)"
 # The crash test and the largest inputs run under the sanitizers above; under
 # valgrind they would take minutes. The test of a start the kernel refuses
 # (ENOEXEC) runs there too: valgrind runs posix_spawn's child as a plain fork,
@@ -47,5 +41,6 @@ valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=de
     --suppressions=tests/valgrind.supp \
     build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell'
 
-echo "=== fuzzing"
+stage "fuzzing"
 bash scripts/fuzz.sh "${ZOLT_FUZZ_SECONDS:-60}"
+stage done

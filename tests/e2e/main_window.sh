@@ -53,9 +53,8 @@
 # its list and its path box, shows the logo once, and its cancel button's press
 # ends the program. Both trees are kept beside the screenshots.
 #
-# DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
-# with openbox); otherwise it starts a private Xvfb and openbox. DESKTOP bare
-# always starts a private Xvfb. Never skips: without them the test fails.
+# DESKTOP openbox starts a private Xvfb and openbox, DESKTOP bare a private
+# Xvfb alone. Never skips: without them the test fails.
 # ja_JP.UTF-8 comes from the system or from $ZOLT_TEST_LOCALES (generated there
 # when missing).
 set -euo pipefail
@@ -101,7 +100,7 @@ cleanup() {
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
     [ -n "$focus_pid" ] && kill "$focus_pid" 2>/dev/null || true
     [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null || true
-    # What the marker left open, on a display that may outlive this test.
+    # What the marker left running.
     [ -s "$work/app/marker.pid" ] && kill "$(cat "$work/app/marker.pid")" 2>/dev/null || true
     desktop_cleanup
     rm -rf "$work"
@@ -115,13 +114,8 @@ openbox)
     locpath=$(desktop_ja_locale "$locale_cache")
     [ -n "$locpath" ] && export LOCPATH=$locpath
     export LANG=ja_JP.UTF-8
-    if [ -n "${ZOLT_TEST_DISPLAY:-}" ]; then
-        export DISPLAY=$ZOLT_TEST_DISPLAY
-        "$probe" wm >/dev/null || fail "no window manager runs on ZOLT_TEST_DISPLAY=$DISPLAY"
-    else
-        desktop_start_x "$work"
-        desktop_start_openbox
-    fi
+    desktop_start_x "$work"
+    desktop_start_openbox
     ;;
 bare)
     export LANG=C.UTF-8
