@@ -18,8 +18,8 @@ stage() {
 }
 
 # Most end-to-end tests wait on windows and timers rather than compute, so
-# ctest runs twice as many tests as there are cores.
-jobs=$((2 * $(nproc)))
+# ctest runs four tests a core; the slowest start first (their COST).
+jobs=$((4 * $(nproc)))
 for preset in debug asan; do
     stage "$preset"
     cmake --preset "$preset" >/dev/null
@@ -27,19 +27,29 @@ for preset in debug asan; do
     ctest --preset "$preset" -j"$jobs"
 done
 
-stage "clang-tidy (platform/, launchlist/, ui/, app/)"
-# One file per run, two at a time: a run costs seconds, mostly in the headers.
-find platform launchlist ui app -name '*.cpp' -print0 | sort -z |
-    xargs -0 -P2 -n1 clang-tidy -p build/debug --quiet
-
-stage "valgrind (core tests)"
-# The crash test and the largest inputs run under the sanitizers above; under
-# valgrind they would take minutes. The test of a start the kernel refuses
-# (ENOEXEC) runs there too: valgrind runs posix_spawn's child as a plain fork,
-# so the child's failed exec never reaches the parent under it.
+stage "clang-tidy (platform/, launchlist/, ui/, app/) and valgrind (core tests)"
+# valgrind runs the program's threads one at a time, on one core: beside
+# clang-tidy it takes what the two clang-tidy runs leave, and its report
+# follows theirs. The crash test and the largest inputs run under the
+# sanitizers above; under valgrind they would take minutes. The test of a
+# start the kernel refuses (ENOEXEC) runs there too: valgrind runs
+# posix_spawn's child as a plain fork, so the child's failed exec never
+# reaches the parent under it.
 valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
     --suppressions=tests/valgrind.supp \
-    build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell'
+    build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell' \
+    >build/valgrind.log 2>&1 &
+valgrind_pid=$!
+# One file per run, two at a time: a run costs seconds, mostly in the headers.
+tidy_status=0
+find platform launchlist ui app -name '*.cpp' -print0 | sort -z |
+    xargs -0 -P2 -n1 clang-tidy -p build/debug --quiet || tidy_status=$?
+valgrind_status=0
+wait "$valgrind_pid" || valgrind_status=$?
+echo "=== valgrind (core tests)"
+cat build/valgrind.log
+[ "$tidy_status" -eq 0 ] || { echo "clang-tidy failed (exit $tidy_status)" >&2; exit 1; }
+[ "$valgrind_status" -eq 0 ] || { echo "valgrind failed (exit $valgrind_status)" >&2; exit 1; }
 
 stage "fuzzing"
 bash scripts/fuzz.sh "${ZOLT_FUZZ_SECONDS:-60}"
