@@ -9,9 +9,13 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 # Each stage says how long it took, so that a slow one shows where it is.
+stage_name=""
 stage_start=$SECONDS
+stage_end() {
+    [ -z "$stage_name" ] || echo "=== $stage_name took $((SECONDS - stage_start)) s"
+}
 stage() {
-    [ -z "${stage_name:-}" ] || echo "=== $stage_name took $((SECONDS - stage_start)) s"
+    stage_end
     stage_name=$1
     stage_start=$SECONDS
     echo "=== $stage_name"
@@ -21,9 +25,10 @@ stage() {
 # ctest runs four tests a core; the slowest start first (their COST).
 jobs=$((4 * $(nproc)))
 for preset in debug asan; do
-    stage "$preset"
+    stage "$preset build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
+    stage "$preset tests"
     ctest --preset "$preset" -j"$jobs"
 done
 
@@ -35,10 +40,16 @@ stage "clang-tidy (platform/, launchlist/, ui/, app/) and valgrind (core tests)"
 # start the kernel refuses (ENOEXEC) runs there too: valgrind runs
 # posix_spawn's child as a plain fork, so the child's failed exec never
 # reaches the parent under it.
-valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
-    --suppressions=tests/valgrind.supp \
-    build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell' \
-    >build/valgrind.log 2>&1 &
+(
+    start=$SECONDS
+    status=0
+    valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+        --suppressions=tests/valgrind.supp \
+        build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell' ||
+        status=$?
+    echo "=== valgrind took $((SECONDS - start)) s"
+    exit "$status"
+) >build/valgrind.log 2>&1 &
 valgrind_pid=$!
 # One file per run, two at a time: a run costs seconds, mostly in the headers.
 tidy_status=0
@@ -53,4 +64,4 @@ cat build/valgrind.log
 
 stage "fuzzing"
 bash scripts/fuzz.sh "${ZOLT_FUZZ_SECONDS:-60}"
-stage done
+stage_end
