@@ -190,9 +190,24 @@ run_case() {
     echo "$name: exact ($SECONDS s)"
 }
 
-# The terminal's own windows on this display (openbox lists every client).
+# The terminal's own windows on this display: openbox lists every client.
+# On a loaded machine it was seen to go on listing a window that no longer
+# existed, its program gone: such a window is no window.
+windows() {
+    local wid
+    for wid in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+        if xwininfo -id "$wid" >/dev/null 2>&1; then echo "$wid"; fi
+    done
+}
 client_count() {
-    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l
+    windows | wc -l
+}
+# Each window, for a failure's message: its class, name and owner.
+clients() {
+    local wid
+    for wid in $(windows); do
+        echo "$wid $(xprop -id "$wid" WM_CLASS _NET_WM_NAME _NET_WM_PID 2>/dev/null | tr '\n' ' ')"
+    done
 }
 
 # Waits up to 30 s until no window has been listed for a whole second: a
@@ -236,7 +251,7 @@ for pid in "${noexec_pids[@]}"; do
         fail "zolt over a file the user may not execute showed no error box within 30 s"
     kill -KILL "$pid" 2>/dev/null || true
 done
-no_windows_left || fail "a window stayed open after the error boxes closed"
+no_windows_left || fail "a window stayed open after the error boxes closed: $(clients)"
 
 # A terminal that cannot run here (one for Wayland alone, such as foot) ends
 # at once: then the first case and the probe stop waiting.
@@ -260,7 +275,7 @@ fi
 give_up=""
 # Cold again: the windows of the case before close as its program ended, and
 # what the terminal left running ends.
-no_windows_left || fail "a window stayed open after its program ended"
+no_windows_left || fail "a window stayed open after its program ended: $(clients)"
 end_started
 run_case "cold words" "$words_dir" "$words_entry" "${words_argv[@]}" ||
     fail "cold words: the recording program did not run within 30 s"
@@ -268,7 +283,7 @@ run_case "cold words" "$words_dir" "$words_entry" "${words_argv[@]}" ||
 # A window of the terminal open already: the start may go to that instance.
 # The windows of the cold cases close first, as their programs have ended,
 # and the instance that served them ends.
-no_windows_left || fail "a window stayed open after its program ended"
+no_windows_left || fail "a window stayed open after its program ended: $(clients)"
 end_started
 (cd "$work/home" && exec "${session[@]}" "$work/bin/x-terminal-emulator" >"$work/open.log" 2>&1) &
 for _ in $(seq 300); do [ "$(client_count)" -ge 1 ] && break; sleep 0.1; done
