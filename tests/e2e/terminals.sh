@@ -13,7 +13,8 @@
 # (one registered since the build listed them); given neither, every row.
 # ZOLT_BINARY's folder holds the helper zolt-exec beside it, as in a build.
 # A row that cannot start its terminal on the test display is skipped with
-# its reason; any other failure fails the table. Needs root (the namespaces).
+# its reason; any other failure fails the table (exit 1). Where every row
+# skipped, the exit status is 77. Needs root (the namespaces).
 set -euo pipefail
 
 fail() {
@@ -95,4 +96,8 @@ for terminal in "${terminals[@]}"; do
     esac
 done
 echo "${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
-[ ${#failed[@]} -eq 0 ]
+[ ${#failed[@]} -eq 0 ] || exit 1
+# Rows that all skipped: the table ran nothing, which ctest shows as a skip.
+if [ ${#passed[@]} -eq 0 ] && [ ${#skipped[@]} -gt 0 ]; then
+    exit 77
+fi
