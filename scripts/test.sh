@@ -1,51 +1,67 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the debug build, the
 # sanitizer build, clang-tidy, valgrind over the core tests, and a bounded run of
-# each fuzz target. Starts a private X server with openbox on it for the
-# end-to-end tests, and stops both at the end.
+# each fuzz target. The end-to-end tests start the servers they need (X, a
+# window manager, a compositor, a bus) each for itself, so ctest runs them side
+# by side; nothing depends on, or disturbs, whatever desktop the developer has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
-# Always a private display with a window manager: the end-to-end tests must not
-# depend on, or disturb, whatever desktop the developer has. The tests that need
-# a bare server start their own.
-fail() {
-    echo "$*" >&2
-    exit 1
+# Each stage says how long it took, so that a slow one shows where it is.
+stage_name=""
+stage_start=$SECONDS
+stage_end() {
+    [ -z "$stage_name" ] || echo "=== $stage_name took $((SECONDS - stage_start)) s"
 }
-# shellcheck source=../tests/e2e/desktop.sh
-source tests/e2e/desktop.sh
-display_dir=$(mktemp -d)
-cleanup() {
-    desktop_cleanup
-    rm -rf "$display_dir"
+stage() {
+    stage_end
+    stage_name=$1
+    stage_start=$SECONDS
+    echo "=== $stage_name"
 }
-trap cleanup EXIT
-desktop_start_x "$display_dir"
-desktop_start_openbox
-export ZOLT_TEST_DISPLAY="$DISPLAY"
 
+# Most end-to-end tests wait on windows and timers rather than compute, so
+# ctest runs four tests a core; the slowest start first (their COST).
+jobs=$((4 * $(nproc)))
 for preset in debug asan; do
-    echo "=== $preset"
+    stage "$preset build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset" -j2
+    stage "$preset tests"
+    ctest --preset "$preset" -j"$jobs"
 done
 
-echo "=== clang-tidy (platform/, launchlist/, ui/, app/)"
+stage "clang-tidy (platform/, launchlist/, ui/, app/) and valgrind (core tests)"
+# valgrind runs the program's threads one at a time, on one core: beside
+# clang-tidy it takes what the two clang-tidy runs leave, and its report
+# follows theirs. The crash test and the largest inputs run under the
+# sanitizers above; under valgrind they would take minutes. The test of a
+# start the kernel refuses (ENOEXEC) runs there too: valgrind runs
+# posix_spawn's child as a plain fork, so the child's failed exec never
+# reaches the parent under it.
+(
+    start=$SECONDS
+    status=0
+    valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+        --suppressions=tests/valgrind.supp \
+        build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell' ||
+        status=$?
+    echo "=== valgrind took $((SECONDS - start)) s"
+    exit "$status"
+) >build/valgrind.log 2>&1 &
+valgrind_pid=$!
 # One file per run, two at a time: a run costs seconds, mostly in the headers.
+tidy_status=0
 find platform launchlist ui app -name '*.cpp' -print0 | sort -z |
-    xargs -0 -P2 -n1 clang-tidy -p build/debug --quiet
-
+    xargs -0 -P2 -n1 clang-tidy -p build/debug --quiet || tidy_status=$?
+valgrind_status=0
+wait "$valgrind_pid" || valgrind_status=$?
 echo "=== valgrind (core tests)"
-# The crash test and the largest inputs run under the sanitizers above; under
-# valgrind they would take minutes. The test of a start the kernel refuses
-# (ENOEXEC) runs there too: valgrind runs posix_spawn's child as a plain fork,
-# so the child's failed exec never reaches the parent under it.
-valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
-    --suppressions=tests/valgrind.supp \
-    build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell'
+cat build/valgrind.log
+[ "$tidy_status" -eq 0 ] || { echo "clang-tidy failed (exit $tidy_status)" >&2; exit 1; }
+[ "$valgrind_status" -eq 0 ] || { echo "valgrind failed (exit $valgrind_status)" >&2; exit 1; }
 
-echo "=== fuzzing"
+stage "fuzzing"
 bash scripts/fuzz.sh "${ZOLT_FUZZ_SECONDS:-60}"
+stage_end

@@ -92,6 +92,26 @@ desktop_start_wm() {
     desktop_wait_wm "$wm" "${desktop_pids[-1]}"
 }
 
+# Starts a session bus of the caller's own, its socket in folder $1, and
+# exports its address. Without one, whatever asks for the session bus (GLib,
+# Qt) autolaunches a bus tied to the display through dbus-launch, where
+# dbus-x11 is installed: a daemon that outlives the program, and a note of it
+# in the home folder. Further arguments go before dbus-daemon (an env -i of a
+# session's environment), so services it activates get that environment.
+desktop_start_bus() {
+    local dir=$1
+    shift
+    command -v dbus-daemon >/dev/null || fail "no dbus-daemon to start a session bus with"
+    : >"$dir/bus.address"
+    "$@" dbus-daemon --session --address="unix:path=$dir/bus" --nofork --nopidfile \
+        --print-address=3 3>"$dir/bus.address" >/dev/null 2>&1 &
+    desktop_pids+=($!)
+    for _ in $(seq 100); do [ -s "$dir/bus.address" ] && break; sleep 0.05; done
+    [ -s "$dir/bus.address" ] || fail "the session bus did not start"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
 # Prints a LOCPATH under which ja_JP.UTF-8 exists, building the locale into $1
 # when the system has not generated it (empty output: the system has it).
 desktop_ja_locale() {

@@ -63,9 +63,9 @@
 # whole box, and its cancel button's press ends the program. Both trees are
 # kept beside the screenshots.
 #
-# DESKTOP openbox uses $ZOLT_TEST_DISPLAY when set (scripts/test.sh starts one
-# with openbox); otherwise it starts a private Xvfb and openbox. DESKTOPs
-# kwin, xfwm4 and bare always start a private Xvfb (and their window manager). Never skips: without them the test fails.
+# DESKTOP openbox starts a private Xvfb and openbox; DESKTOPs kwin and xfwm4 a
+# private Xvfb and their window manager; DESKTOP bare a private Xvfb alone.
+# Never skips: without them the test fails.
 # ja_JP.UTF-8 comes from the system or from $ZOLT_TEST_LOCALES (generated there
 # when missing).
 set -euo pipefail
@@ -111,7 +111,7 @@ cleanup() {
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
     [ -n "$focus_pid" ] && kill "$focus_pid" 2>/dev/null || true
     [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null || true
-    # What the marker left open, on a display that may outlive this test.
+    # What the marker left running.
     [ -s "$work/app/marker.pid" ] && kill "$(cat "$work/app/marker.pid")" 2>/dev/null || true
     desktop_cleanup
     rm -rf "$work"
@@ -125,13 +125,8 @@ openbox)
     locpath=$(desktop_ja_locale "$locale_cache")
     [ -n "$locpath" ] && export LOCPATH=$locpath
     export LANG=ja_JP.UTF-8
-    if [ -n "${ZOLT_TEST_DISPLAY:-}" ]; then
-        export DISPLAY=$ZOLT_TEST_DISPLAY
-        "$probe" wm >/dev/null || fail "no window manager runs on ZOLT_TEST_DISPLAY=$DISPLAY"
-    else
-        desktop_start_x "$work"
-        desktop_start_openbox
-    fi
+    desktop_start_x "$work"
+    desktop_start_openbox
     ;;
 kwin | xfwm4)
     locpath=$(desktop_ja_locale "$locale_cache")

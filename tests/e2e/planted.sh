@@ -27,8 +27,7 @@
 # terminal's bus asks for it.
 #
 # Each plugin announces itself by creating a file named after its kind in
-# $ZOLT_TEST_PLANTED_MARKS. Uses $ZOLT_TEST_DISPLAY when set, else starts a
-# private Xvfb.
+# $ZOLT_TEST_PLANTED_MARKS. Starts a private Xvfb.
 set -euo pipefail
 # A command that fails outside a check would otherwise end the test silently.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -64,11 +63,7 @@ trap cleanup EXIT
 chmod 0755 "$work"
 
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH
-if [ -n "${ZOLT_TEST_DISPLAY:-}" ]; then
-    export DISPLAY=$ZOLT_TEST_DISPLAY
-else
-    desktop_start_x "$work"
-fi
+desktop_start_x "$work"
 
 setpriv=$(command -v setpriv) || fail "no setpriv to run as another user"
 as() { # uid, command...: the command as that user, groups and all

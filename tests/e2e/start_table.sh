@@ -4,7 +4,11 @@
 # box, or the message window alone), what started and that the file's bytes
 # are as they were.
 #
-#   start_table.sh ZOLT_BINARY OUTPUT_DIR TITLE
+#   start_table.sh --rows
+#   start_table.sh ZOLT_BINARY OUTPUT_DIR TITLE [ROW]
+#
+# --rows prints the rows' names, one a line; the build makes a test of each,
+# so that the rows run side by side. Given a ROW, only that row runs.
 #
 # Rows "count_*": a Count that is no number is an error, and nothing is
 # searched, written or started; the forms the reader takes start the listed
@@ -21,21 +25,53 @@
 # nothing else could start. The error boxes are photographed into
 # OUTPUT_DIR/openbox/start_<row>.png.
 #
-# Uses $ZOLT_TEST_DISPLAY when set (a display with a window manager);
-# otherwise starts a private Xvfb and openbox. Needs root (mounts, chroot, the
-# switch to nobody); never skips.
+# Starts a private Xvfb and openbox. Needs root (mounts, chroot, the switch
+# to nobody); never skips.
 set -euo pipefail
 # A command that fails outside a check would otherwise end the test silently.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
-[ $# -eq 3 ] || {
-    echo "usage: $0 ZOLT_BINARY OUTPUT_DIR TITLE" >&2
+# Where the program and its list lie in the tree.
+app=/home/u/app
+# name | Count line | File0 | what shows: "error" (the error box, then the
+# window) or "window" (the window alone, the marker run)
+rows=(
+    "count_comment|Count=2 ; my two games|$app/marker.sh|error"
+    "count_word|Count=two|$app/marker.sh|error"
+    "count_fraction|Count=1.5|$app/marker.sh|error"
+    "count_hex|Count=0x1|$app/marker.sh|window"
+    "count_dollar|Count=\$1|$app/marker.sh|window"
+    "count_quoted_sign_zero|Count=\"+01\"|$app/marker.sh|window"
+    "start_missing|Count=1|$app/gone.sh|error"
+    "start_not_on_path|Count=1|zolt-no-such-program --now|error"
+    "start_not_executable|Count=1|$app/readable.sh|error"
+    "start_exec_format|Count=1|$app/commands|error"
+    # From the working folder ("/" in the fence) these would name the decoy.
+    "start_relative_path|Count=1|markers/decoy|error"
+    "start_dot_slash|Count=1|./markers/decoy --now|error"
+)
+if [ "${1:-}" = --rows ]; then
+    printf '%s\n' "${rows[@]%%|*}"
+    exit 0
+fi
+
+[ $# -eq 3 ] || [ $# -eq 4 ] || {
+    echo "usage: $0 ZOLT_BINARY OUTPUT_DIR TITLE [ROW]" >&2
     exit 2
 }
 zolt_bin=$(realpath "$1")
 mkdir -p "$2/openbox"
 out_dir=$(realpath "$2/openbox")
 title=$3
+if [ $# -eq 4 ]; then
+    chosen=()
+    for row in "${rows[@]}"; do [ "${row%%|*}" = "$4" ] && chosen+=("$row"); done
+    [ ${#chosen[@]} -eq 1 ] || {
+        echo "no row $4 in the start table" >&2
+        exit 2
+    }
+    rows=("${chosen[@]}")
+fi
 locale_cache=${ZOLT_TEST_LOCALES:-$(realpath "$2")/../locales}
 user=65534
 
@@ -57,12 +93,8 @@ trap cleanup EXIT
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM LC_ALL LC_MESSAGES LANGUAGE
 locpath=$(desktop_ja_locale "$locale_cache")
 export LANG=ja_JP.UTF-8
-if [ -n "${ZOLT_TEST_DISPLAY:-}" ]; then
-    export DISPLAY=$ZOLT_TEST_DISPLAY
-else
-    desktop_start_x "$work"
-    desktop_start_openbox
-fi
+desktop_start_x "$work"
+desktop_start_openbox
 
 # The tree, root's and mode 755 but for nobody's home.
 root="$work/root"
@@ -73,7 +105,6 @@ ln -s usr/lib "$root/lib"
 ln -s usr/lib64 "$root/lib64"
 chmod 755 "$work"
 chmod 1777 "$root/tmp" "$root/out"
-app=/home/u/app
 desktop_copy_zolt "$zolt_bin" "$root$app"
 cp "$(realpath /bin/sh)" "$root/.sys/usr/libexec/sh"
 marker() { # path in the tree, mode, first line: leaves /out/<name>.ran when it runs
@@ -161,23 +192,6 @@ wait_for_exit() {
 }
 ran() { (cd "$root/out" && ls -- *.ran 2>/dev/null) | tr '\n' ' '; }
 
-# name | Count line | File0 | what shows: "error" (the error box, then the
-# window) or "window" (the window alone, the marker run)
-rows=(
-    "count_comment|Count=2 ; my two games|$app/marker.sh|error"
-    "count_word|Count=two|$app/marker.sh|error"
-    "count_fraction|Count=1.5|$app/marker.sh|error"
-    "count_hex|Count=0x1|$app/marker.sh|window"
-    "count_dollar|Count=\$1|$app/marker.sh|window"
-    "count_quoted_sign_zero|Count=\"+01\"|$app/marker.sh|window"
-    "start_missing|Count=1|$app/gone.sh|error"
-    "start_not_on_path|Count=1|zolt-no-such-program --now|error"
-    "start_not_executable|Count=1|$app/readable.sh|error"
-    "start_exec_format|Count=1|$app/commands|error"
-    # From the working folder ("/" in the fence) these would name the decoy.
-    "start_relative_path|Count=1|markers/decoy|error"
-    "start_dot_slash|Count=1|./markers/decoy --now|error"
-)
 list="$root$app/zolt.INI"
 for row in "${rows[@]}"; do
     IFS='|' read -r name count_line entry shows <<<"$row"

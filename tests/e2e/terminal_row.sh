@@ -47,18 +47,15 @@ ln -s "$terminal" "$work/bin/x-terminal-emulator"
 desktop_start_x "$work"
 desktop_start_openbox
 
-# A session bus of this row's own: terminals that hand a start to a running
-# instance find only this row's instance.
-dbus-daemon --session --address="unix:path=$work/bus" --nofork --nopidfile \
-    --print-address=3 3>"$work/bus.address" >/dev/null 2>&1 &
-desktop_pids+=($!)
-for _ in $(seq 100); do [ -s "$work/bus.address" ] && break; sleep 0.05; done
-[ -s "$work/bus.address" ] || fail "the session bus did not start"
-
 # The environment of a user's session, and nothing of the test runner's.
-session=(env -i "HOME=$work/home" "XDG_RUNTIME_DIR=$work/run" "DISPLAY=$DISPLAY"
-    "DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")" "LANG=C.UTF-8"
+session=(env -i "HOME=$work/home" "XDG_RUNTIME_DIR=$work/run" "DISPLAY=$DISPLAY" "LANG=C.UTF-8"
     "PATH=$work/bin:/usr/local/bin:/usr/bin:/bin" "SHELL=/bin/bash" "USER=root" "LOGNAME=root")
+# A session bus of this row's own: terminals that hand a start to a running
+# instance find only this row's instance. The services it starts get the
+# session's environment, so none of them writes in the runner's home, which
+# the other rows share.
+desktop_start_bus "$work" "${session[@]}"
+session+=("DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS")
 # koi8rxterm runs xterm in the KOI8-R form of the user's locale, and refuses
 # to start where that locale was never generated: give it one.
 if [ "$(basename "$terminal")" = koi8rxterm ]; then
@@ -107,15 +104,71 @@ start_zolt() {
 
 shells='^(sh|dash|bash|zsh|fish|ksh|mksh|tcsh|csh|busybox)$'
 
+# What a start leaves running. This row is its PID namespace's first process,
+# so every process listed is the row's: its servers, the binary, the
+# terminal and whatever the terminal or the bus started for it. Builtins
+# only, so that the scan itself adds no process.
+live=()
+live_pids() {
+    local stat rest
+    live=()
+    for stat in /proc/[0-9]*/stat; do
+        read -r rest 2>/dev/null <"$stat" || continue
+        # A zombie has ended. The state follows the name's last ")".
+        rest=${rest##*) }
+        [ "${rest:0:1}" = Z ] || live+=("${stat//[^0-9]/}")
+    done
+}
+before=()
+take_snapshot() {
+    live_pids
+    before=("${live[@]}")
+}
+# True while a process that was not there at the snapshot runs, besides the
+# pids given.
+started_running() {
+    local pid
+    live_pids
+    for pid in "${live[@]}"; do
+        [[ " ${before[*]} $* " == *" $pid "* ]] || return 0
+    done
+    return 1
+}
+# Ends everything started since the snapshot, so that the next start is cold:
+# a terminal that serves later starts from its first process, once its last
+# window has closed, takes a start handed to it and exits without running it
+# (lxterminal), and a bus service has no window to wait for.
+end_started() {
+    local pid
+    live_pids
+    for pid in "${live[@]}"; do
+        [[ " ${before[*]} " == *" $pid "* ]] || kill -KILL "$pid" 2>/dev/null || true
+    done
+    for _ in $(seq 100); do started_running || return 0; sleep 0.05; done
+    fail "what the last start left would not end"
+}
+
 # Runs one case: $1 its name, $2 the recorder's folder, $3 the entry, then the
-# expected argv. Fails the row unless the record matches.
+# expected argv. Fails the row unless the record matches. With give_up set,
+# the wait ends as soon as the binary has made its start (its window shows,
+# or it has ended) and nothing started since the snapshot runs: the terminal
+# gave up.
+give_up=""
 run_case() {
     local name=$1 dir=$2 entry=$3 zolt_pid pid exe seen
     shift 3
     rm -f "$dir/argv" "$dir/info"
     write_list "$work/app" "$entry"
     zolt_pid=$(start_zolt "$work/app")
-    for _ in $(seq 600); do [ -f "$dir/argv" ] && break; sleep 0.05; done
+    for _ in $(seq 600); do
+        [ -f "$dir/argv" ] && break
+        if [ -n "$give_up" ] && { ! kill -0 "$zolt_pid" 2>/dev/null ||
+            [ -n "$(xdotool search --onlyvisible --pid "$zolt_pid" 2>/dev/null)" ]; } &&
+            ! started_running "$zolt_pid"; then
+            break
+        fi
+        sleep 0.05
+    done
     kill -KILL "$zolt_pid" 2>/dev/null || true
     [ -f "$dir/argv" ] || return 1
     printf '%s\0' "$@" >"$work/expected"
@@ -137,9 +190,24 @@ run_case() {
     echo "$name: exact ($SECONDS s)"
 }
 
-# The terminal's own windows on this display (openbox lists every client).
+# The terminal's own windows on this display: openbox lists every client.
+# On a loaded machine it was seen to go on listing a window that no longer
+# existed, its program gone: such a window is no window.
+windows() {
+    local wid
+    for wid in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+        if xwininfo -id "$wid" >/dev/null 2>&1; then echo "$wid"; fi
+    done
+}
 client_count() {
-    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l
+    windows | wc -l
+}
+# Each window, for a failure's message: its class, name and owner.
+clients() {
+    local wid
+    for wid in $(windows); do
+        echo "$wid $(xprop -id "$wid" WM_CLASS _NET_WM_NAME _NET_WM_PID 2>/dev/null | tr '\n' ' ')"
+    done
 }
 
 # Waits up to 30 s until no window has been listed for a whole second: a
@@ -183,24 +251,40 @@ for pid in "${noexec_pids[@]}"; do
         fail "zolt over a file the user may not execute showed no error box within 30 s"
     kill -KILL "$pid" 2>/dev/null || true
 done
-no_windows_left || fail "a window stayed open after the error boxes closed"
+no_windows_left || fail "a window stayed open after the error boxes closed: $(clients)"
 
+# A terminal that cannot run here (one for Wayland alone, such as foot) ends
+# at once: then the first case and the probe stop waiting.
+take_snapshot
+give_up=1
 if ! run_case "cold whole" "$whole_dir" "$whole_entry" "${whole_argv[@]}"; then
     # Either the terminal cannot start here, or it lost the command.
+    take_snapshot
     (cd "$work/home" && exec "${session[@]}" "$work/bin/x-terminal-emulator" >"$work/probe.log" 2>&1) &
-    for _ in $(seq 200); do [ "$(client_count)" -ge 1 ] && break; sleep 0.1; done
+    for _ in $(seq 200); do
+        [ "$(client_count)" -ge 1 ] && break
+        started_running || break
+        sleep 0.1
+    done
     if [ "$(client_count)" -lt 1 ]; then
         echo "SKIP: $terminal opens no window on the test display: $(tail -n 3 "$work/probe.log" | tr '\n' ' ')" >&2
         exit 77
     fi
     fail "cold whole: the recording program did not run within 30 s: $(tail -n 5 "$work/zolt.log")"
 fi
+give_up=""
+# Cold again: the windows of the case before close as its program ended, and
+# what the terminal left running ends.
+no_windows_left || fail "a window stayed open after its program ended: $(clients)"
+end_started
 run_case "cold words" "$words_dir" "$words_entry" "${words_argv[@]}" ||
     fail "cold words: the recording program did not run within 30 s"
 
 # A window of the terminal open already: the start may go to that instance.
-# The windows of the cold cases close first, as their programs have ended.
-no_windows_left || fail "a window stayed open after its program ended"
+# The windows of the cold cases close first, as their programs have ended,
+# and the instance that served them ends.
+no_windows_left || fail "a window stayed open after its program ended: $(clients)"
+end_started
 (cd "$work/home" && exec "${session[@]}" "$work/bin/x-terminal-emulator" >"$work/open.log" 2>&1) &
 for _ in $(seq 300); do [ "$(client_count)" -ge 1 ] && break; sleep 0.1; done
 [ "$(client_count)" -ge 1 ] || fail "no window of $terminal opened: $(tail -n 5 "$work/open.log")"

@@ -14,9 +14,9 @@
 # in the main entry and in its action "edit" (zolt --edit).
 # CASE "desktop_action": the action "edit", launched as a desktop launches it
 # (GLib's GDesktopAppInfo), from a prefix whose path holds a blank, under
-# openbox on a private Xvfb: the installed program's properties dialog shows
-# alone over bin/zolt.INI; Cancel ends the program with status 0; nothing is
-# started and the list stays.
+# openbox on a private Xvfb with a session bus of its own: the installed
+# program's properties dialog shows alone over bin/zolt.INI; Cancel ends the
+# program with status 0; nothing is started and the list stays.
 # CASE "metainfo": appstreamcli validates the metainfo and the installed tree,
 # and the release is VERSION (the version the program shows).
 set -euo pipefail
@@ -150,6 +150,10 @@ MARKER
     cp "$prefix/bin/zolt.INI" "$work/expected.INI"
     desktop_start_x "$work"
     desktop_start_openbox
+    # A session's bus, as a desktop that launches the action has: without one
+    # GLib's launch autolaunches a bus whose daemon becomes the launcher's
+    # child, and the launcher would wait for it.
+    desktop_start_bus "$work"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
     # Debian's python3, which python3-gi serves. It launches the action, then
     # waits for the program and prints its status: made the reaper of its
