@@ -39,13 +39,16 @@ stage "clang-tidy (platform/, launchlist/, ui/, app/) and valgrind (core tests)"
 # sanitizers above; under valgrind they would take minutes. The test of a
 # start the kernel refuses (ENOEXEC) runs there too: valgrind runs
 # posix_spawn's child as a plain fork, so the child's failed exec never
-# reaches the parent under it.
+# reaches the parent under it. So does the test of the program's own file:
+# under valgrind the process's file is the tool's, and only a readlink of the
+# name /proc/self/exe is told otherwise, where the walk reads the link it
+# opened.
 (
     start=$SECONDS
     status=0
     valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
         --suppressions=tests/valgrind.supp \
-        build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell' ||
+        build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell:ProgramPathTest.ThisProcessIsTheRunningFile' ||
         status=$?
     echo "=== valgrind took $((SECONDS - start)) s"
     exit "$status"
