@@ -21,6 +21,7 @@ using WholeFile::Made;
 using WholeFile::Outcome;
 using WholeFile::Version;
 using Status = WholeFile::Outcome::Status;
+using WholeFile::HeldSignals;
 
 // Room in a file name for the temporary file's dot, suffix and ".tmp".
 constexpr std::size_t kTempNameKeeps = 200;
@@ -195,40 +196,6 @@ Outcome Only(Status status) {
 FileId IdOf(const struct stat& st) {
     return {st.st_dev, st.st_ino};
 }
-
-// SIGTERM, SIGINT and SIGHUP held back for as long as the value lives, then
-// taken as they would have been: a rewrite ends whole before the program does.
-// Handlers rather than a blocked mask, since any thread may take the signal.
-class HeldSignals {
-public:
-    HeldSignals() {
-        held_ = 0;
-        struct sigaction hold {};
-        hold.sa_handler = &HeldSignals::Note;
-        hold.sa_flags = SA_RESTART;
-        ::sigfillset(&hold.sa_mask);
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            ::sigaction(kSignals[i], &hold, &before_[i]);
-        }
-    }
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
-    ~HeldSignals() {
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            ::sigaction(kSignals[i], &before_[i], nullptr);
-        }
-        if (held_ != 0) {
-            ::raise(held_);
-        }
-    }
-
-private:
-    static constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
-    static void Note(int signal) { held_ = signal; }
-    // NOLINTNEXTLINE: a signal handler's only way out
-    static inline volatile std::sig_atomic_t held_ = 0;
-    std::array<struct sigaction, kSignals.size()> before_{};
-};
 
 // A name for a temporary file beside name, hidden, unlikely to be taken.
 // Drawn afresh each time: a generator kept in the process would give every
@@ -530,6 +497,36 @@ Outcome RewriteInPlace(const Calls& calls, const Arrival& walk, int list, const 
 
 } // namespace
 
+WholeFile::HeldSignals::HeldSignals() {
+    if (depth_++ > 0) {
+        return;
+    }
+    held_ = 0;
+    struct sigaction hold {};
+    hold.sa_handler = &HeldSignals::Note;
+    hold.sa_flags = SA_RESTART;
+    ::sigfillset(&hold.sa_mask);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        ::sigaction(kSignals[i], &hold, &before_[i]);
+    }
+}
+
+WholeFile::HeldSignals::~HeldSignals() {
+    if (--depth_ > 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        ::sigaction(kSignals[i], &before_[i], nullptr);
+    }
+    if (held_ != 0) {
+        ::raise(held_);
+    }
+}
+
+void WholeFile::HeldSignals::Note(int signal) {
+    held_ = signal;
+}
+
 const Calls& WholeFile::Kernel() {
     static const KernelCalls kernel;
     return kernel;
@@ -549,12 +546,16 @@ std::string WholeFile::RecordName(const FileId& id) {
 
 WholeFile::Recovery WholeFile::Recover(const Arrival& list, const Arrival& record,
                                        const Calls& calls) {
-    if (list.end() != Arrival::End::Reached || !list.folder().ok() ||
-        record.end() != Arrival::End::Reached || !record.folder().ok() ||
-        record.facts().kind != FileKind::Regular || record.name() != RecordName(list.id())) {
+    if (list.end() != Arrival::End::Reached || !list.folder().ok() || !record.folder().ok() ||
+        record.name() != RecordName(list.id())) {
         return Recovery::None;
     }
     const HeldSignals held;
+    // A writer killed while it made the record leaves a temporary file.
+    RemoveLeftovers(calls, record.folder().get(), record.name());
+    if (record.end() != Arrival::End::Reached || record.facts().kind != FileKind::Regular) {
+        return Recovery::None;
+    }
     const Fd file = OpenAt(calls, list.folder().get(), list.name(),
                            O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};

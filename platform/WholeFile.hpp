@@ -2,6 +2,8 @@
 
 #include "platform/PathWalk.hpp"
 
+#include <array>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -67,6 +69,25 @@ public:
     [[nodiscard]] virtual int UnlinkAt(int folder, const char* name) const = 0;
     // The names in the folder open at folder; false on an error.
     [[nodiscard]] virtual bool ListNames(int folder, std::vector<std::string>& names) const = 0;
+};
+
+// SIGTERM, SIGINT and SIGHUP held back for as long as the outermost value
+// lives, then taken as they would have been: a write ends whole before the
+// program does. Handlers rather than a blocked mask, since any thread may
+// take the signal. One thread at a time.
+class HeldSignals {
+public:
+    HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+    ~HeldSignals();
+
+private:
+    static constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
+    static void Note(int signal);
+    static inline volatile std::sig_atomic_t held_ = 0;
+    static inline int depth_ = 0;
+    std::array<struct sigaction, kSignals.size()> before_{};
 };
 
 // The running kernel's calls (FStatAt never follows a link).
@@ -146,8 +167,10 @@ enum class Recovery : std::uint8_t {
     Failed, // the file may be torn, and the record stays
 };
 // Completes or undoes the in-place rewrite of the file list reached that was
-// cut short, by the record a walk reached (record, Reached, the user's): a
-// file that holds the new bytes keeps them, any other gets the old bytes back.
+// cut short, by the record a walk to RecordName(list.id()) reached (the
+// user's): a file that holds the new bytes keeps them, any other gets the old
+// bytes back. Temporary files of records that killed writers left beside it
+// are removed.
 [[nodiscard]] Recovery Recover(const Arrival& list, const Arrival& record,
                                const Calls& calls = Kernel());
 

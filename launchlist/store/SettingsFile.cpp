@@ -152,8 +152,7 @@ std::optional<Arrival> SettingsFile::RecordWalk(const FileId& id, bool make) con
 
 bool SettingsFile::Recover(const Arrival& walk) const {
     const std::optional<Arrival> record = RecordWalk(walk.id(), false);
-    return !record || record->end() != Arrival::End::Reached ||
-           WholeFile::Recover(walk, *record, *calls_) != WholeFile::Recovery::Failed;
+    return !record || WholeFile::Recover(walk, *record, *calls_) != WholeFile::Recovery::Failed;
 }
 
 SettingsFile::Reading SettingsFile::ReadingOf(Arrival walk) const {
@@ -387,6 +386,8 @@ SettingsFile::Judged SettingsFile::Write(const std::vector<std::string>& list,
             options.expect = judged->version;
         }
     }
+    // Finished or undone, whatever signal comes meanwhile.
+    const WholeFile::HeldSignals held;
     if (now.what == Judged::What::File) {
         if (!Recover(walk)) {
             throw Error(WriteRefusedMessage(Path(), text_));
