@@ -21,7 +21,6 @@ using WholeFile::Made;
 using WholeFile::Outcome;
 using WholeFile::Version;
 using Status = WholeFile::Outcome::Status;
-using WholeFile::HeldSignals;
 
 // Room in a file name for the temporary file's dot, suffix and ".tmp".
 constexpr std::size_t kTempNameKeeps = 200;
@@ -71,7 +70,9 @@ public:
             return false;
         }
         errno = 0;
-        for (const dirent* entry = ::readdir(dir); entry != nullptr; entry = ::readdir(dir)) {
+        // readdir is safe on a stream that no other thread reads.
+        for (const dirent* entry = ::readdir(dir);       // NOLINT(concurrency-mt-unsafe)
+             entry != nullptr; entry = ::readdir(dir)) { // NOLINT(concurrency-mt-unsafe)
             names.emplace_back(entry->d_name);
         }
         const bool listed = errno == 0;
@@ -519,7 +520,7 @@ WholeFile::HeldSignals::~HeldSignals() {
         ::sigaction(kSignals[i], &before_[i], nullptr);
     }
     if (held_ != 0) {
-        ::raise(held_);
+        (void)::raise(held_);
     }
 }
 
