@@ -215,7 +215,8 @@ std::string TempName(const std::string& name) {
 }
 
 bool IsTempNameOf(std::string_view candidate, const std::string& name) {
-    const std::string prefix = "." + name.substr(0, kTempNameKeeps) + ".";
+    std::string prefix(1, '.');
+    prefix.append(name, 0, kTempNameKeeps).append(1, '.');
     constexpr std::string_view kEnd = ".tmp";
     if (candidate.size() != prefix.size() + kSuffixDigits + kEnd.size() ||
         !candidate.starts_with(prefix) || !candidate.ends_with(kEnd)) {
@@ -542,7 +543,9 @@ std::optional<Version> WholeFile::VersionOf(int fd) {
 }
 
 std::string WholeFile::RecordName(const FileId& id) {
-    return "list-" + std::to_string(id.device) + "-" + std::to_string(id.inode) + ".undo";
+    std::string name = "list-";
+    name.append(std::to_string(id.device)).append(1, '-').append(std::to_string(id.inode));
+    return name.append(".undo");
 }
 
 WholeFile::Recovery WholeFile::Recover(const Arrival& list, const Arrival& record,
