@@ -6,7 +6,7 @@ namespace zolt {
 
 SettingsFacts SettingsFacts::OfThisProcess() {
     return {Environment::Variable("XDG_CONFIG_HOME"), Environment::Variable("HOME"),
-            UserFacts::OfThisProcess()};
+            UserFacts::OfThisProcess(), Environment::Variable("XDG_STATE_HOME")};
 }
 
 } // namespace zolt

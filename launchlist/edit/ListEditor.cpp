@@ -116,7 +116,13 @@ void ListEditor::OK() {
     if (refusal_) {
         throw Error(*refusal_);
     }
-    judged_ = settings_.WriteIni(list_.Entries(), judged_);
+    try {
+        judged_ = settings_.WriteIni(list_.Entries(), judged_);
+    } catch (const SettingsFile::StoredWithError& e) {
+        // Stored: another OK stores over this list, not the one loaded.
+        judged_ = e.Stored();
+        throw;
+    }
     closed_ = true;
 }
 

@@ -102,12 +102,13 @@ public:
     // closed. A refused write throws zolt::Error ("<path> に書き込めません")
     // and leaves the editor exactly as it was, still open; so does a settings
     // file that is no longer the one the list was loaded from (replaced,
-    // removed, made meanwhile): the write judges the file once, against what
-    // the load judged. A list others could have written (an untrusted
-    // settings file) loads as empty and is never written: OK throws
-    // UntrustedListMessage the same way; so does a list whose count is no
-    // number, with MalformedCountMessage (written, its Count would lose every
-    // entry the load could not show).
+    // removed, made meanwhile, or changed in any way, even in place): the
+    // write judges the file once, against what the load judged. A write that
+    // stored the list but failed after that throws its StoredWithError and
+    // stays open, a next OK storing over what it stored. A list others could have written (an
+    // untrusted settings file) loads as empty and is never written: OK throws UntrustedListMessage
+    // the same way; so does a list whose count is no number, with MalformedCountMessage (written,
+    // its Count would lose every entry the load could not show).
     void OK();
     // Marks the editor closed without writing anything.
     void Cancel();

@@ -16,6 +16,7 @@ Startup::Startup(StartupServices services) : services_(std::move(services)) {}
 std::string Startup::Create() {
     listSize_ = 0;
     chosenEntry_.clear();
+    chosenKey_.clear();
     commandLine_.fill('\0');
     drawn_ = false;
     services_.settings.RequireTrusted();
@@ -28,10 +29,11 @@ std::string Startup::Create() {
         listSize_ = static_cast<std::size_t>(std::max(count, 0));
     } else {
         // The search takes seconds: what it finds is stored only where no
-        // list appeared meanwhile.
+        // list appeared, and the one read did not change, meanwhile.
+        const SettingsFile::Judged judged = list.Judgement();
         FindExecutables(services_.root, services_.rules, services_.walker, services_.directories,
                         services_.user, discovered);
-        (void)services_.settings.WriteIni(discovered, list.Judgement());
+        (void)services_.settings.WriteIni(discovered, judged);
         listSize_ = discovered.size();
     }
 
@@ -44,7 +46,13 @@ std::string Startup::Create() {
     std::uniform_int_distribution<std::size_t> draw(0, listSize_ - 1);
     const std::size_t chosen = draw(generator);
     chosenIndex_ = static_cast<std::int32_t>(chosen);
-    chosenEntry_ = count != 0 ? list.ReadEntry(chosenIndex_) : std::move(discovered[chosen]);
+    if (count != 0) {
+        SettingsFile::Drawn drawn = list.ReadDrawn(chosenIndex_);
+        chosenEntry_ = std::move(drawn.entry);
+        chosenKey_ = "File" + std::to_string(drawn.key);
+    } else {
+        chosenEntry_ = std::move(discovered[chosen]);
+    }
 
     std::string message =
         StartedMessage(FileNamePart(chosenEntry_, services_.rules), services_.rules);
@@ -62,8 +70,9 @@ void Startup::StartDrawn() {
     }
     const StartResult result = services_.launcher.Start(commandLine_.data());
     if (result.failure != StartFailure::None) {
-        throw Error(StartFailedMessage(commandLine_.data(), result.failure, result.systemText,
-                                       services_.rules));
+        // An empty entry is named by the key it came from, so it can be found.
+        const std::string named = commandLine_[0] == '\0' ? chosenKey_ : commandLine_.data();
+        throw Error(StartFailedMessage(named, result.failure, result.systemText, services_.rules));
     }
 }
 

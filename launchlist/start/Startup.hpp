@@ -54,8 +54,9 @@ public:
 
     // The show step, which shows nothing itself: starts CommandLine, once the
     // creation step drew an entry (nothing after it failed). Throws
-    // Error(StartFailedMessage) naming CommandLine and why, when it could not
-    // be started.
+    // Error(StartFailedMessage) naming CommandLine (an empty one by the key
+    // its entry came from, such as File0) and why, when it could not be
+    // started.
     void StartDrawn();
 
     // Size of this start's FileList: the count read, or what discovery found
@@ -72,6 +73,7 @@ private:
     std::size_t listSize_ = 0;
     std::int32_t chosenIndex_ = 0;
     std::string chosenEntry_;
+    std::string chosenKey_; // File<n> the drawn entry was read from
     std::array<char, 256> commandLine_{};
     bool drawn_ = false;
 };

@@ -17,7 +17,9 @@ using ProfileFile::ScanStep;
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kBlanks = " \t";
+// What the Windows reader trims around names and values and skips before a
+// line: blanks, form feed, vertical tab and the old end-of-file mark 0x1A.
+constexpr std::string_view kBlanks = " \t\v\f\x1a";
 
 bool IsLineEnding(char c) {
     return c == '\n' || c == '\r';
@@ -25,7 +27,7 @@ bool IsLineEnding(char c) {
 
 // Text taken in pieces and trimmed of blanks at both ends, of which only the
 // first cap bytes are held: its size and its last byte are known however long
-// it grows.
+// it grows, and so is how many blanks came before it.
 class TrimmedText {
 public:
     explicit TrimmedText(std::size_t cap) : cap_(cap) {}
@@ -35,14 +37,17 @@ public:
         blanks_.clear();
         blankCount_ = 0;
         size_ = 0;
+        lead_ = 0;
     }
 
     void Add(std::string_view run) {
         if (size_ == 0) {
             const auto start = run.find_first_not_of(kBlanks);
             if (start == std::string_view::npos) {
+                lead_ += run.size();
                 return;
             }
+            lead_ += start;
             run.remove_prefix(start);
         }
         const auto end = run.find_last_not_of(kBlanks);
@@ -62,6 +67,8 @@ public:
     }
 
     [[nodiscard]] std::size_t Size() const { return size_; }
+    // The blanks before the text (all of them, while there is none).
+    [[nodiscard]] std::uint64_t Lead() const { return lead_; }
     // The first min(Size(), cap) bytes.
     [[nodiscard]] std::string_view Held() const { return held_; }
     // The last byte; only when Size() > 0.
@@ -86,6 +93,7 @@ private:
     std::string blanks_;
     std::size_t blankCount_ = 0;
     std::size_t size_ = 0;
+    std::uint64_t lead_ = 0;
     char last_ = 0;
 };
 
@@ -95,8 +103,16 @@ struct Parsed {
     LineKind kind = LineKind::Blank;
     // Section or key name, trimmed; nothing for a name longer than kMaxNameBytes.
     std::optional<std::string_view> name;
+    // Key: whether the line has an "=" (a key without one has no value).
+    bool hasValue = false;
     // Key value: trimmed, unquoted, at most kMaxValueBytes.
     std::string_view value;
+    // Whether value is the whole value, not its first kMaxValueBytes.
+    bool valueWhole = true;
+    // Key with a value: where the value's trimmed text (quotes included)
+    // starts and ends in the line's content.
+    std::uint64_t valueStart = 0;
+    std::uint64_t valueEnd = 0;
 };
 
 // Tells what a line is from its content taken in pieces (a byte-order mark
@@ -110,7 +126,11 @@ public:
     void Begin(Wanted wanted) {
         wanted_ = wanted;
         state_ = State::Lead;
+        key_ = KeyPart::Name;
+        fed_ = 0;
+        equalsAt_ = 0;
         name_.Clear();
+        keyName_.Clear();
         value_.Clear();
         sectionEnd_ = std::string_view::npos;
     }
@@ -121,56 +141,49 @@ public:
             case State::Lead: {
                 const auto start = content.find_first_not_of(kBlanks);
                 if (start == std::string_view::npos) {
+                    Pass(content.size());
                     return;
                 }
+                Pass(start);
                 content.remove_prefix(start);
                 if (content.front() == ';') {
                     state_ = State::Comment;
                 } else if (content.front() == '[') {
+                    // A section only once a "]" comes; till then it may be a
+                    // key line like any other, "[" and all.
                     state_ = State::Section;
+                    if (wanted_ != Wanted::Headers) {
+                        FeedKey(content.substr(0, 1));
+                    }
+                    Pass(1);
                     content.remove_prefix(1);
                 } else {
-                    state_ = wanted_ == Wanted::Headers ? State::Unwanted : State::Name;
+                    state_ = wanted_ == Wanted::Headers ? State::Unwanted : State::Key;
                 }
                 break;
             }
             case State::Section: {
-                const auto close = content.find(']');
-                if (close == std::string_view::npos) {
-                    name_.Add(content);
-                    return;
+                if (wanted_ != Wanted::Headers) {
+                    FeedKey(content);
                 }
-                // The name runs to the last "]": each one ends it for now.
-                name_.Add(content.substr(0, close));
-                sectionEnd_ = name_.Size();
-                name_.Add(content.substr(close, 1));
-                content.remove_prefix(close + 1);
-                break;
-            }
-            case State::Name: {
-                const auto equals = content.find('=');
-                if (equals == std::string_view::npos) {
-                    name_.Add(content);
-                    return;
+                Pass(content.size());
+                for (auto close = content.find(']'); close != std::string_view::npos;
+                     close = content.find(']')) {
+                    // The name runs to the last "]": each one ends it for now.
+                    name_.Add(content.substr(0, close));
+                    sectionEnd_ = name_.Size();
+                    name_.Add(content.substr(close, 1));
+                    content.remove_prefix(close + 1);
                 }
-                name_.Add(content.substr(0, equals));
-                state_ = wanted_ == Wanted::KeysAndValues ? State::Value : State::ValueUnwanted;
-                content.remove_prefix(equals + 1);
-                break;
-            }
-            case State::Value: {
-                // A value is text: a NUL byte ends it, as it ends the string a
-                // reader hands on.
-                const auto nul = content.find('\0');
-                value_.Add(content.substr(0, nul));
-                if (nul != std::string_view::npos) {
-                    state_ = State::ValueUnwanted;
-                }
+                name_.Add(content);
                 return;
             }
+            case State::Key:
+                FeedKey(content);
+                Pass(content.size());
+                return;
             case State::Comment:
             case State::Unwanted:
-            case State::ValueUnwanted:
                 return;
             }
         }
@@ -187,42 +200,99 @@ public:
             p.kind = LineKind::Comment;
             break;
         case State::Unwanted:
-        case State::Name:
             p.kind = LineKind::Other;
             break;
-        case State::Section: {
-            p.kind = LineKind::Section;
-            const std::size_t size =
-                sectionEnd_ == std::string_view::npos ? name_.Size() : sectionEnd_;
-            if (size <= ProfileFile::kMaxNameBytes) {
-                p.name = name_.Held().substr(0, size);
+        case State::Section:
+            if (sectionEnd_ != std::string_view::npos) {
+                p.kind = LineKind::Section;
+                if (sectionEnd_ <= ProfileFile::kMaxNameBytes) {
+                    p.name = name_.Held().substr(0, sectionEnd_);
+                }
+                break;
             }
-            break;
-        }
-        case State::Value:
-        case State::ValueUnwanted: {
-            p.kind = LineKind::Key;
-            if (name_.Size() <= ProfileFile::kMaxNameBytes) {
-                p.name = name_.Held();
+            if (wanted_ == Wanted::Headers) {
+                p.kind = LineKind::Other;
+                break;
             }
-            const std::string_view held = value_.Held();
-            const std::size_t size = value_.Size();
-            const bool quoted = size >= 2 && (held.front() == '"' || held.front() == '\'') &&
-                                value_.Last() == held.front();
-            p.value = quoted ? held.substr(1, std::min(size - 2, ProfileFile::kMaxValueBytes))
-                             : held.substr(0, std::min(size, ProfileFile::kMaxValueBytes));
+            EndKey(p);
             break;
-        }
+        case State::Key:
+            EndKey(p);
+            break;
         }
         return p;
     }
 
 private:
-    enum class State { Lead, Comment, Section, Name, Value, ValueUnwanted, Unwanted };
+    enum class State { Lead, Comment, Section, Key, Unwanted };
+    enum class KeyPart { Name, Value, Rest };
+
+    void Pass(std::size_t bytes) { fed_ += bytes; }
+
+    // The key a line reads as: its name up to the first "=", its value after.
+    void FeedKey(std::string_view content) {
+        while (!content.empty()) {
+            switch (key_) {
+            case KeyPart::Name: {
+                const auto equals = content.find('=');
+                if (equals == std::string_view::npos) {
+                    keyName_.Add(content);
+                    return;
+                }
+                keyName_.Add(content.substr(0, equals));
+                equalsAt_ = fed_ + equals;
+                key_ = wanted_ == Wanted::KeysAndValues ? KeyPart::Value : KeyPart::Rest;
+                content.remove_prefix(equals + 1);
+                break;
+            }
+            case KeyPart::Value: {
+                // A value is text: a NUL byte ends it, as it ends the string a
+                // reader hands on.
+                const auto nul = content.find('\0');
+                value_.Add(content.substr(0, nul));
+                if (nul != std::string_view::npos) {
+                    key_ = KeyPart::Rest;
+                }
+                return;
+            }
+            case KeyPart::Rest:
+                return;
+            }
+        }
+    }
+
+    void EndKey(Parsed& p) {
+        p.kind = LineKind::Key;
+        if (keyName_.Size() <= ProfileFile::kMaxNameBytes) {
+            p.name = keyName_.Held();
+        }
+        p.hasValue = key_ != KeyPart::Name;
+        if (!p.hasValue) {
+            return;
+        }
+        const std::string_view held = value_.Held();
+        const std::size_t size = value_.Size();
+        const bool quoted = size >= 2 && (held.front() == '"' || held.front() == '\'') &&
+                            value_.Last() == held.front();
+        const std::size_t whole = quoted ? size - 2 : size;
+        p.value = held.substr(quoted ? 1 : 0, std::min(whole, ProfileFile::kMaxValueBytes));
+        p.valueWhole = whole <= ProfileFile::kMaxValueBytes;
+        p.valueStart = equalsAt_ + 1 + value_.Lead();
+        p.valueEnd = p.valueStart + size;
+        if (size == 0) {
+            // No text: the new value goes straight after the "=".
+            p.valueStart = p.valueEnd = equalsAt_ + 1;
+        }
+    }
 
     Wanted wanted_ = Wanted::Headers;
     State state_ = State::Lead;
+    KeyPart key_ = KeyPart::Name;
+    // Bytes of the line's content fed so far, and where its first "=" is.
+    std::uint64_t fed_ = 0;
+    std::uint64_t equalsAt_ = 0;
     TrimmedText name_{ProfileFile::kMaxNameBytes};
+    TrimmedText keyName_{ProfileFile::kMaxNameBytes};
     // One byte past the value that arrives, for an opening quote.
     TrimmedText value_{ProfileFile::kMaxValueBytes + 1};
     // The name's size up to its last "]" so far.
@@ -345,7 +415,7 @@ WholeFile::ReadAt InMemory(std::string_view bytes) {
 
 } // namespace
 
-void ProfileFile::Scan(const WholeFile::ReadAt& bytes, std::span<const std::string_view> sections,
+bool ProfileFile::Scan(const WholeFile::ReadAt& bytes, std::span<const std::string_view> sections,
                        const KeyVisitor& visit, std::size_t chunkBytes) {
     LineParser parser;
     parser.Begin(LineParser::Wanted::Headers);
@@ -354,7 +424,7 @@ void ProfileFile::Scan(const WholeFile::ReadAt& bytes, std::span<const std::stri
     std::string sectionName; // as the file spells the section being read
     std::uint64_t lines = 0;
     std::uint64_t read = 0;
-    (void)SplitLines(
+    return SplitLines(
         bytes, chunkBytes,
         [&](Part part, std::string_view text) {
             if (part == Part::Content) {
@@ -384,7 +454,7 @@ void ProfileFile::Scan(const WholeFile::ReadAt& bytes, std::span<const std::stri
                     step = ScanStep::Stop;
                 }
             } else if (p.kind == LineKind::Key && inWanted && p.name) {
-                step = visit(sectionName, {*p.name, p.value});
+                step = visit(sectionName, {*p.name, p.value, p.hasValue});
             }
             parser.Begin(inWanted ? LineParser::Wanted::KeysAndValues
                                   : LineParser::Wanted::Headers);
@@ -395,7 +465,7 @@ void ProfileFile::Scan(const WholeFile::ReadAt& bytes, std::span<const std::stri
 
 void ProfileFile::ScanBytes(std::string_view bytes, std::span<const std::string_view> sections,
                             const KeyVisitor& visit, std::size_t chunkBytes) {
-    Scan(InMemory(bytes), sections, visit, chunkBytes);
+    (void)Scan(InMemory(bytes), sections, visit, chunkBytes);
 }
 
 namespace {
@@ -414,6 +484,22 @@ struct KeyPlan {
     bool inFile = false;
     std::uint64_t line = 0;
     std::string spelling; // the file's, or the first change's
+    // In the file: whether its line reads as value already, whether it has
+    // an "=", and where its value's text lies in the line.
+    bool same = false;
+    bool hasValue = false;
+    std::uint64_t valueStart = 0;
+    std::uint64_t valueEnd = 0;
+};
+
+// A key line to change: only its value's text is replaced (or, for a line
+// without "=", "=" and the value added to it).
+struct Replacement {
+    std::uint64_t line = 0;
+    bool hasValue = false;
+    std::uint64_t valueStart = 0;
+    std::uint64_t valueEnd = 0;
+    std::string_view value;
 };
 
 // Where each change goes, from the changes and one read of the file: only
@@ -467,42 +553,59 @@ public:
                                          ? names_.Find(*current, *p.name)
                                          : std::nullopt;
                     if (key && !keys_[*key].inFile) {
-                        keys_[*key].inFile = true;
-                        keys_[*key].line = line;
-                        keys_[*key].spelling.assign(*p.name);
+                        KeyPlan& plan = keys_[*key];
+                        plan.inFile = true;
+                        plan.line = line;
+                        plan.spelling.assign(*p.name);
+                        plan.hasValue = p.hasValue;
+                        plan.valueStart = p.valueStart;
+                        plan.valueEnd = p.valueEnd;
+                        plan.same = p.hasValue && p.valueWhole && p.value == plan.value;
                     }
                 }
                 lastLineOpen_ = !hadEnding;
                 ++line;
-                parser.Begin(current ? LineParser::Wanted::Keys : LineParser::Wanted::Headers);
+                parser.Begin(current ? LineParser::Wanted::KeysAndValues
+                                     : LineParser::Wanted::Headers);
                 return ScanStep::Continue;
             },
             lines_, bytes_);
     }
 
-    // Writes the file again from a second read, with the changes in place.
-    [[nodiscard]] bool Emit(const WholeFile::ReadAt& old, const WholeFile::Append& out,
-                            std::size_t chunkBytes) {
+    // Writes the file again from a second read, with the changes in place;
+    // Same, writing nothing, when they change nothing.
+    [[nodiscard]] WholeFile::Made Emit(const WholeFile::ReadAt& old, const WholeFile::Append& out,
+                                       std::size_t chunkBytes) {
         struct Added {
             std::uint64_t afterLine;
             std::string text;
         };
-        std::vector<std::pair<std::uint64_t, std::string>> replaced;
+        std::vector<Replacement> replaced;
         std::vector<Added> added;
         std::vector<std::vector<std::string>> newSections(sections_.size());
         for (const KeyPlan& key : keys_) {
-            std::string text = key.spelling + "=" + std::string(key.value);
             const SectionPlan& section = sections_[key.section];
             if (key.inFile) {
-                replaced.emplace_back(key.line, std::move(text));
-            } else if (section.inFile) {
+                if (!key.same) {
+                    replaced.push_back(
+                        {key.line, key.hasValue, key.valueStart, key.valueEnd, key.value});
+                }
+                continue;
+            }
+            std::string text = key.spelling + "=" + std::string(key.value);
+            if (section.inFile) {
                 added.push_back({section.lastLine, std::move(text)});
             } else {
                 newSections[key.section].push_back(std::move(text));
             }
         }
+        if (replaced.empty() && added.empty() &&
+            std::all_of(sections_.begin(), sections_.end(),
+                        [](const SectionPlan& section) { return section.inFile; })) {
+            return WholeFile::Made::Same;
+        }
         std::sort(replaced.begin(), replaced.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+                  [](const Replacement& a, const Replacement& b) { return a.line < b.line; });
         std::stable_sort(added.begin(), added.end(),
                          [](const Added& a, const Added& b) { return a.afterLine < b.afterLine; });
         const std::string_view eol =
@@ -512,34 +615,58 @@ public:
         auto nextReplaced = replaced.begin();
         auto nextAdded = added.begin();
         std::uint64_t line = 0;
-        bool textWritten = false; // of the line being replaced
+        std::uint64_t at = 0;      // bytes of the line's content so far
+        bool valueWritten = false; // of the line being changed
         const auto isReplaced = [&] {
-            return nextReplaced != replaced.end() && nextReplaced->first == line;
+            return nextReplaced != replaced.end() && nextReplaced->line == line;
         };
-        const auto writeReplacement = [&] {
-            if (isReplaced() && !textWritten) {
-                output.Write(nextReplaced->second);
-                textWritten = true;
+        const auto writeValue = [&] {
+            if (!valueWritten) {
+                if (!nextReplaced->hasValue) {
+                    output.Write("=");
+                }
+                output.Write(nextReplaced->value);
+                valueWritten = true;
             }
+        };
+        // The old value's text is left out and the new one put in its place.
+        const auto copyChanged = [&](std::string_view text) {
+            const Replacement& r = *nextReplaced;
+            const std::uint64_t end = at + text.size();
+            const std::uint64_t start = r.hasValue ? r.valueStart : end + 1;
+            const std::uint64_t stop = r.hasValue ? r.valueEnd : end + 1;
+            if (at < start) {
+                output.Write(text.substr(0, static_cast<std::size_t>(std::min(start, end) - at)));
+            }
+            if (start < end) {
+                writeValue();
+            }
+            if (stop < end) {
+                output.Write(text.substr(static_cast<std::size_t>(std::max(stop, at) - at)));
+            }
+            at = end;
         };
         std::uint64_t lines = 0;
         std::uint64_t bytes = 0;
         const bool read = SplitLines(
             old, chunkBytes,
             [&](Part part, std::string_view text) {
-                if (part == Part::Ending) {
-                    writeReplacement();
+                if (part == Part::Content && isReplaced()) {
+                    copyChanged(text);
+                    return;
                 }
-                if (part != Part::Content || !isReplaced()) {
-                    output.Write(text);
+                if (part == Part::Ending && isReplaced()) {
+                    writeValue();
                 }
+                output.Write(text);
             },
             [&](bool hadEnding) {
-                writeReplacement();
                 if (isReplaced()) {
+                    writeValue();
                     ++nextReplaced;
                 }
-                textWritten = false;
+                valueWritten = false;
+                at = 0;
                 if (nextAdded != added.end() && nextAdded->afterLine == line) {
                     if (!hadEnding) {
                         output.Write(eol);
@@ -554,7 +681,7 @@ public:
             },
             lines, bytes);
         if (!read || lines != lines_ || bytes != bytes_) {
-            return false;
+            return WholeFile::Made::Failed;
         }
         const bool lastLineOpen = lines_ > 0 && lastLineOpen_ &&
                                   std::none_of(added.begin(), added.end(), [&](const Added& a) {
@@ -578,7 +705,7 @@ public:
                 output.Write(eol);
             }
         }
-        return output.Flush();
+        return output.Flush() ? WholeFile::Made::Written : WholeFile::Made::Failed;
     }
 
 private:
@@ -621,23 +748,25 @@ private:
 
 } // namespace
 
-bool ProfileFile::Rewrite(const WholeFile::ReadAt& old, const WholeFile::Append& out,
-                          std::span<const Change> changes, std::size_t chunkBytes) {
+WholeFile::Made ProfileFile::Rewrite(const WholeFile::ReadAt& old, const WholeFile::Append& out,
+                                     std::span<const Change> changes, std::size_t chunkBytes) {
     Plan plan(changes);
-    return plan.Find(old, chunkBytes) && plan.Emit(old, out, chunkBytes);
+    return plan.Find(old, chunkBytes) ? plan.Emit(old, out, chunkBytes) : WholeFile::Made::Failed;
 }
 
 std::string ProfileFile::Apply(std::string_view original, std::span<const Change> changes,
                                std::size_t chunkBytes) {
     std::string bytes;
     bytes.reserve(original.size());
-    (void)Rewrite(
-        InMemory(original),
-        [&bytes](std::string_view piece) {
-            bytes.append(piece);
-            return true;
-        },
-        changes, chunkBytes);
+    if (Rewrite(
+            InMemory(original),
+            [&bytes](std::string_view piece) {
+                bytes.append(piece);
+                return true;
+            },
+            changes, chunkBytes) == WholeFile::Made::Same) {
+        return std::string(original);
+    }
     return bytes;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "launchlist/store/Error.hpp"
+#include "launchlist/store/ProfileText.hpp"
 #include "launchlist/store/SettingsLocation.hpp"
 #include "launchlist/store/Texts.hpp"
 #include "platform/AccountFacts.hpp"
 #include "platform/PathWalk.hpp"
 #include "platform/TextRules.hpp"
 #include "platform/UniqueFd.hpp"
+#include "platform/WholeFile.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -28,7 +31,11 @@ namespace zolt {
 // what the walk judged: a list reached by a way or in a form the rule refuses
 // reads as no file, and a name that no longer leads to the file judged is
 // never written. A use's reads all come from one open file (Reading), so
-// they read one version of the list.
+// they read one version of the list. Something at the list's name that is no
+// regular file, and a list that is no text, are errors, never a missing list.
+// A rewrite in place that was cut short is completed or undone (from its
+// record in the location's records folder) before the list is read or
+// written again.
 // Its error messages are in text's charset (the host's value, as the path is).
 class SettingsFile {
 public:
@@ -38,9 +45,11 @@ public:
     // reads as no file too, and RequireTrusted and every write throw
     // UntrustedListMessage(path).
     // Every walk goes through walker, which must outlive the file (and its
-    // copies), judged for user.
-    SettingsFile(SettingsLocation location, TextRules text, const Walker& walker, UserFacts user)
-        : location_(std::move(location)), text_(std::move(text)), walker_(&walker), user_(user) {}
+    // copies), judged for user; every write's system calls go through calls.
+    SettingsFile(SettingsLocation location, TextRules text, const Walker& walker, UserFacts user,
+                 const WholeFile::Calls& calls = WholeFile::Kernel())
+        : location_(std::move(location)), text_(std::move(text)), walker_(&walker), user_(user),
+          calls_(&calls) {}
     // The file at path, whose folder is there already (tests, benchmarks).
     SettingsFile(std::string path, TextRules text, const Walker& walker, UserFacts user)
         : SettingsFile(SettingsLocation{SettingsLocation::Kind::BesideProgram, std::move(path), {}},
@@ -54,8 +63,8 @@ public:
     [[nodiscard]] static std::optional<std::int32_t> ParseCount(std::string_view text);
 
     // Whether entry would be read back exactly as written: no line break or
-    // NUL byte in it (WriteIni refuses those) and no blank at either end (a
-    // read trims it).
+    // NUL byte in it (WriteIni refuses those) and nothing a read trims at
+    // either end (blank, tab, vertical tab, form feed, 0x1A).
     [[nodiscard]] static bool Storable(std::string_view entry);
 
     // The file read and written; empty for an unusable or untrusted location.
@@ -79,12 +88,34 @@ public:
     struct Judged {
         enum class What : std::uint8_t {
             NoFile, // no list yet, and one may be made there
-            File,   // the list a write would replace: id
+            File,   // the list a write would replace: id, holding version
             Other,  // anything a write refuses
         };
         What what = What::Other;
         FileId id;
+        // File: the bytes it held (none when they could not be read).
+        std::optional<WholeFile::Version> version;
         friend bool operator==(const Judged&, const Judged&) = default;
+    };
+
+    // A write that did replace the list but failed after that: the list is
+    // stored (Stored() says what the name leads to now), and the message
+    // says what is not as it should be.
+    class StoredWithError : public Error {
+    public:
+        StoredWithError(const std::string& message, Judged stored)
+            : Error(message), stored_(stored) {}
+        [[nodiscard]] const Judged& Stored() const { return stored_; }
+
+    private:
+        Judged stored_;
+    };
+
+    // One entry read alone, and the key it was read from (File<key>; 0 when
+    // no key gave it: an empty entry).
+    struct Drawn {
+        std::string entry;
+        std::int32_t key = 0;
     };
 
     // One use's look at the list: judged and opened once. Everything it
@@ -112,6 +143,8 @@ public:
         // bytes; empty when there is none. One pass over the file that holds
         // no more than that entry and the line being read.
         [[nodiscard]] std::string ReadEntry(std::int32_t index) const;
+        // The same, with the key it came from.
+        [[nodiscard]] Drawn ReadDrawn(std::int32_t index) const;
 
         // File0 .. File(count-1) of section Item in order, each cut to 255
         // bytes. A missing key repeats the entry before it (an empty entry
@@ -119,17 +152,29 @@ public:
         // taken from the file belongs in ReadRuns or ReadEntry instead.
         [[nodiscard]] std::vector<std::string> ReadIni(std::int32_t count) const;
 
-        [[nodiscard]] const Judged& Judgement() const { return judged_; }
+        // What the walk found, with the version of the list's bytes (read
+        // whole the first time it is asked): ask it before the reads whose
+        // list a write will store, so that a list changed after it is
+        // never overwritten.
+        [[nodiscard]] const Judged& Judgement() const;
 
     private:
         friend class SettingsFile;
-        Reading(const SettingsFile& file, std::optional<Arrival> list, Judged judged)
-            : file_(&file), list_(std::move(list)), judged_(judged) {}
+        Reading(const SettingsFile& file, std::optional<Arrival> list, Judged judged,
+                ProfileText::Encoding encoding = ProfileText::Encoding::Bytes)
+            : file_(&file), list_(std::move(list)), judged_(judged), encoding_(encoding) {}
         [[nodiscard]] int ListFd() const { return list_ ? list_->entry().get() : -1; }
+        // The list's text, front to back.
+        [[nodiscard]] WholeFile::ReadAt Text() const;
+        // Calls visit(i, key) for each key FileI of the first Item section,
+        // in file order, until it returns Stop; a read error throws.
+        template <typename Visit> void ScanFileKeys(Visit&& visit) const;
         const SettingsFile* file_;
         // The walk that reached the list and opened it; none for no list.
         std::optional<Arrival> list_;
-        Judged judged_;
+        mutable Judged judged_;
+        mutable bool versionRead_ = false;
+        ProfileText::Encoding encoding_;
     };
 
     // Walks to the list once and opens it. A trusted list the user may not
@@ -144,26 +189,41 @@ public:
 
     // Writes Count = list size, then File0 .. File(size-1) in list order, in one
     // replacement of the file, and says what the name now leads to. Keys past the new count stay;
-    // all other lines stay byte for byte. Throws Error("<path> に書き込めません") when the write is
+    // a key whose value stays keeps its line byte for byte, a changed one only its value's text,
+    // and all other lines stay byte for byte; a list that changes nothing is not written at all.
+    // A UTF-16 list stays UTF-16. Throws Error("<path> に書き込めません") when the write is
     // refused, or when an entry holds a line break or a NUL byte (it would read back as a shorter
     // entry, and a different program would start); the old file is then exactly as it was. Missing
     // folders to create are made first. A list others could have written, or a way to it they could
     // have changed, is never written: UntrustedListMessage(path). A new list is made only where
     // only the user and root can add names (never in a sticky folder), and never through a link.
+    // Something at the name that is no regular file: NotAFileMessage(path). Where the folder takes
+    // no new file, the list is rewritten in place by way of a record in the location's records
+    // folder (refused without one). Written, but not flushed or with the old file left under a
+    // hidden name: StoredWithError (NotDurableMessage, OldKeptMessage).
     Judged WriteIni(const std::vector<std::string>& list) const;
     // The same, but only over what a Reading found earlier: refused ("<path>
     // に書き込めません") when the name now leads anywhere else (another file,
-    // a link put in, a list where there was none, none where there was one).
+    // a link put in, a list where there was none, none where there was one)
+    // or the list's bytes are no longer those the Reading judged.
     Judged WriteIni(const std::vector<std::string>& list, const Judged& judged) const;
 
 private:
     [[nodiscard]] Reading ReadingOf(Arrival walk) const;
     Judged Write(const std::vector<std::string>& list, const Judged* judged) const;
+    // The walk to the record of a rewrite in place of the file id, in a
+    // records folder only the user and root may change (made when make);
+    // nothing without one.
+    [[nodiscard]] std::optional<Arrival> RecordWalk(const FileId& id, bool make) const;
+    // Completes or undoes a rewrite in place of the list walk reached that
+    // was cut short; false when the list may still be torn.
+    [[nodiscard]] bool Recover(const Arrival& walk) const;
 
     SettingsLocation location_;
     TextRules text_;
     const Walker* walker_;
     UserFacts user_;
+    const WholeFile::Calls* calls_;
 };
 
 } // namespace zolt

@@ -78,23 +78,55 @@ SettingsLocation::ListAt SettingsLocation::Look(const PathTrust::Judge& judge,
     return ListAt::Unknown;
 }
 
+namespace {
+
+// The folder for the records of rewrites in place, when the variables name one.
+std::string RecordsFolder(const SettingsFacts& facts) {
+    std::optional<std::string> stateHome = AbsoluteFolder(facts.stateHome);
+    if (!stateHome) {
+        if (auto home = AbsoluteFolder(facts.home)) {
+            stateHome = *home + "/.local/state";
+        }
+    }
+    return stateHome ? *stateHome + "/" + std::string(kFolderName) : std::string();
+}
+
+SettingsLocation::Chosen ChooseWithoutRecords(std::string_view programPath, const TextRules& rules,
+                                              const SettingsFacts& facts, const Walker& walker);
+
+} // namespace
+
 SettingsLocation::Chosen SettingsLocation::Choose(std::string_view programPath,
                                                   const TextRules& rules,
                                                   const SettingsFacts& facts,
                                                   const Walker& walker) {
+    Chosen chosen = ChooseWithoutRecords(programPath, rules, facts, walker);
+    if (chosen.location.kind == Kind::BesideProgram || chosen.location.kind == Kind::UserConfig) {
+        chosen.location.records = RecordsFolder(facts);
+    }
+    return chosen;
+}
+
+namespace {
+
+SettingsLocation::Chosen ChooseWithoutRecords(std::string_view programPath, const TextRules& rules,
+                                              const SettingsFacts& facts, const Walker& walker) {
+    using Kind = SettingsLocation::Kind;
+    using ListAt = SettingsLocation::ListAt;
     const std::string_view fileName = programPath.substr(FileNameStart(programPath, rules));
-    const std::string iniName = IniFileName(fileName.empty() ? kProgramName : fileName, rules);
+    const std::string iniName =
+        SettingsLocation::IniFileName(fileName.empty() ? kProgramName : fileName, rules);
     if (!programPath.starts_with('/')) {
         return {{Kind::Unusable, iniName, {}}, std::nullopt};
     }
 
-    std::string beside = IniFileName(programPath, rules);
+    std::string beside = SettingsLocation::IniFileName(programPath, rules);
     const PathTrust trust(facts.user);
     PathTrust::Judge judge(trust);
     // The walk that judges a place opens the list there too: a start reads
     // it from that walk.
     Arrival besideWalk = walker.Walk(beside, judge, {.read = true, .create = true});
-    switch (Look(judge, besideWalk)) {
+    switch (SettingsLocation::Look(judge, besideWalk)) {
     case ListAt::Trusted:
     case ListAt::Other:
         return {{Kind::BesideProgram, std::move(beside), {}}, std::move(besideWalk)};
@@ -129,7 +161,7 @@ SettingsLocation::Chosen SettingsLocation::Choose(std::string_view programPath,
     std::string folder = *configHome + "/" + std::string(kFolderName);
     std::string path = folder + "/" + iniName;
     Arrival configWalk = walker.Read(path, judge);
-    switch (Look(judge, configWalk)) {
+    switch (SettingsLocation::Look(judge, configWalk)) {
     case ListAt::Trusted:
     case ListAt::Other:
     case ListAt::Free:
@@ -142,5 +174,7 @@ SettingsLocation::Chosen SettingsLocation::Choose(std::string_view programPath,
     }
     return {{Kind::Untrusted, std::move(path), {}}, std::nullopt};
 }
+
+} // namespace
 
 } // namespace zolt

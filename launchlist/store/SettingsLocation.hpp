@@ -30,6 +30,10 @@ struct SettingsLocation {
     Kind kind = Kind::Unusable;
     std::string path;
     std::string folderToCreate;
+    // Where a rewrite in place keeps what it needs to put the old list back:
+    // $XDG_STATE_HOME/zolt (else ~/.local/state/zolt), made private when
+    // first needed. Empty: no list is rewritten in place.
+    std::string records{};
 
     // What a walk down a list's path, judged by PathTrust, found there.
     enum class ListAt {
@@ -82,7 +86,8 @@ struct SettingsLocation {
     // Unusable when programPath is not absolute (the program's own path is
     // unknown: the path named is IniFileName of its file name, "zolt.INI" for
     // none), or when rule 3 finds no usable home (the path named is
-    // "~/.config/zolt/<name>.INI").
+    // "~/.config/zolt/<name>.INI"). A usable location gets its records
+    // folder.
     [[nodiscard]] static Chosen Choose(std::string_view programPath, const TextRules& rules,
                                        const SettingsFacts& facts, const Walker& walker);
 };

@@ -22,4 +22,22 @@ std::string MalformedCountMessage(const std::string& path, const std::string& va
            HostFromUtf8(texts::kMalformedCountSuffix, text);
 }
 
+std::string NotAFileMessage(const std::string& path, const TextRules& text) {
+    return path + HostFromUtf8(texts::kNotAFileSuffix, text);
+}
+
+std::string NotTextMessage(const std::string& path, const TextRules& text) {
+    return path + HostFromUtf8(texts::kNotTextSuffix, text);
+}
+
+std::string NotDurableMessage(const std::string& path, const TextRules& text) {
+    return path + HostFromUtf8(texts::kNotDurableSuffix, text);
+}
+
+std::string OldKeptMessage(const std::string& path, const std::string& kept,
+                           const TextRules& text) {
+    return path + HostFromUtf8(texts::kOldKeptInfix, text) + kept +
+           HostFromUtf8(texts::kOldKeptSuffix, text);
+}
+
 } // namespace zolt

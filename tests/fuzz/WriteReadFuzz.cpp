@@ -29,8 +29,9 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
+// What a read trims around a value.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
 // Values that a read returns unchanged: what a writer can promise to keep.

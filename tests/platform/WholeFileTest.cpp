@@ -36,6 +36,18 @@ std::size_t EntriesIn(const fs::path& folder) {
         std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
+WholeFile::Made Made(bool written) {
+    return written ? WholeFile::Made::Written : WholeFile::Made::Failed;
+}
+
+// The file a rewrite says the name leads to, when it wrote.
+std::optional<FileId> Written(const WholeFile::Outcome& outcome) {
+    if (outcome.status != WholeFile::Outcome::Status::Written) {
+        return std::nullopt;
+    }
+    return outcome.id;
+}
+
 // The old bytes read front to back in small pieces, then bytes made from them.
 WholeFile::Produce Writing(std::string bytes, std::string* old = nullptr) {
     return [bytes = std::move(bytes), old](const WholeFile::ReadAt& read,
@@ -48,7 +60,7 @@ WholeFile::Produce Writing(std::string bytes, std::string* old = nullptr) {
         if (old != nullptr) {
             *old = seen;
         }
-        return out(bytes);
+        return Made(out(bytes));
     };
 }
 
@@ -65,7 +77,8 @@ protected:
 
 TEST_F(WholeFileTest, CreatesANewFileAndLeavesNoTemporaryBehind) {
     std::string old = "(not read)";
-    const std::optional<FileId> made = WholeFile::Rewrite(Walk("new.INI"), Writing("abc", &old));
+    const std::optional<FileId> made =
+        Written(WholeFile::Rewrite(Walk("new.INI"), Writing("abc", &old)));
     ASSERT_TRUE(made);
     EXPECT_EQ(*made, IdAt(dir / "new.INI"));
     EXPECT_EQ(old, "");
@@ -80,7 +93,7 @@ TEST_F(WholeFileTest, ReplacesFromTheOldBytesKeepingPermissions) {
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     std::string old;
     const Arrival walk = Walk("a.INI");
-    const std::optional<FileId> made = WholeFile::Rewrite(walk, Writing("new", &old));
+    const std::optional<FileId> made = Written(WholeFile::Rewrite(walk, Writing("new", &old)));
     ASSERT_TRUE(made);
     EXPECT_EQ(*made, IdAt(path));
     EXPECT_NE(*made, walk.id()) << "a new file took the old one's place";
@@ -94,7 +107,7 @@ TEST_F(WholeFileTest, WritesTheFileALinkLedTheWalkTo) {
     fs::create_directory(dir.path() / "real");
     test::WriteBytes(dir / "real/a.INI", "old");
     fs::create_symlink("real/a.INI", dir.path() / "a.INI");
-    const std::optional<FileId> made = WholeFile::Rewrite(Walk("a.INI"), Writing("new"));
+    const std::optional<FileId> made = Written(WholeFile::Rewrite(Walk("a.INI"), Writing("new")));
     ASSERT_TRUE(made);
     EXPECT_EQ(*made, IdAt(dir / "real/a.INI"));
     EXPECT_TRUE(fs::is_symlink(dir.path() / "a.INI"));
@@ -104,28 +117,28 @@ TEST_F(WholeFileTest, WritesTheFileALinkLedTheWalkTo) {
 TEST_F(WholeFileTest, RefusesAndKeepsTheOldFile) {
     test::WriteBytes(dir / "ro.INI", "old");
     ASSERT_EQ(::chmod((dir / "ro.INI").c_str(), 0444), 0);
-    EXPECT_FALSE(WholeFile::Rewrite(Walk("ro.INI"), Writing("new"))); // even for root
+    EXPECT_FALSE(Written(WholeFile::Rewrite(Walk("ro.INI"), Writing("new")))); // even for root
     EXPECT_EQ(test::ReadBytes(dir / "ro.INI"), "old");
 
     fs::create_directory(dir.path() / "folder");
-    EXPECT_FALSE(WholeFile::Rewrite(Walk("folder"), Writing("new")));
+    EXPECT_FALSE(Written(WholeFile::Rewrite(Walk("folder"), Writing("new"))));
     EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    EXPECT_FALSE(WholeFile::Rewrite(Walk("fifo"), Writing("new")));
+    EXPECT_FALSE(Written(WholeFile::Rewrite(Walk("fifo"), Writing("new"))));
 
-    EXPECT_FALSE(WholeFile::Rewrite(Walk("no/such/folder.INI"), Writing("new")));
+    EXPECT_FALSE(Written(WholeFile::Rewrite(Walk("no/such/folder.INI"), Writing("new"))));
 
     fs::create_symlink("loop.INI", dir.path() / "loop.INI");
-    EXPECT_FALSE(WholeFile::Rewrite(Walk("loop.INI"), Writing("new")));
+    EXPECT_FALSE(Written(WholeFile::Rewrite(Walk("loop.INI"), Writing("new"))));
     // A link leading nowhere is never followed to make its target.
     fs::create_symlink("target.INI", dir.path() / "dangling.INI");
-    EXPECT_FALSE(WholeFile::Rewrite(Walk("dangling.INI"), Writing("new")));
+    EXPECT_FALSE(Written(WholeFile::Rewrite(Walk("dangling.INI"), Writing("new"))));
     EXPECT_EQ(EntriesIn(dir.path()), 5U);
 
     // Nor is a walk the judge stopped.
     judge.refuse = {"a.INI"};
     fs::create_symlink("ro.INI", dir.path() / "a.INI");
-    EXPECT_FALSE(WholeFile::Rewrite(Walk("a.INI"), Writing("new")));
+    EXPECT_FALSE(Written(WholeFile::Rewrite(Walk("a.INI"), Writing("new"))));
     EXPECT_EQ(test::ReadBytes(dir / "ro.INI"), "old");
 }
 
@@ -141,7 +154,7 @@ TEST_F(WholeFileTest, RefusesANameThatNoLongerLeadsToWhatTheWalkReached) {
         ASSERT_EQ(::renameat2(AT_FDCWD, (dir / "a.INI").c_str(), AT_FDCWD, (dir / swapIn).c_str(),
                               RENAME_EXCHANGE),
                   0);
-        EXPECT_FALSE(WholeFile::Rewrite(walk, Writing("new")));
+        EXPECT_FALSE(Written(WholeFile::Rewrite(walk, Writing("new"))));
         EXPECT_EQ(test::ReadBytes(dir / swapIn), "judged");
         EXPECT_EQ(test::ReadBytes(dir / "a.INI"), "other");
         ASSERT_EQ(::renameat2(AT_FDCWD, (dir / "a.INI").c_str(), AT_FDCWD, (dir / swapIn).c_str(),
@@ -150,13 +163,13 @@ TEST_F(WholeFileTest, RefusesANameThatNoLongerLeadsToWhatTheWalkReached) {
     }
     // Swapped while the new bytes are made: the exchange puts it back.
     const Arrival walk = Walk("a.INI");
-    EXPECT_FALSE(
+    EXPECT_FALSE(Written(
         WholeFile::Rewrite(walk, [&](const WholeFile::ReadAt&, const WholeFile::Append& out) {
             EXPECT_EQ(::renameat2(AT_FDCWD, (dir / "a.INI").c_str(), AT_FDCWD,
                                   (dir / "link").c_str(), RENAME_EXCHANGE),
                       0);
-            return out("new");
-        }));
+            return Made(out("new"));
+        })));
     EXPECT_TRUE(fs::is_symlink(dir.path() / "a.INI"));
     EXPECT_EQ(test::ReadBytes(dir / "link"), "judged");
     EXPECT_EQ(test::ReadBytes(dir / "other"), "other");
@@ -165,7 +178,7 @@ TEST_F(WholeFileTest, RefusesANameThatNoLongerLeadsToWhatTheWalkReached) {
     // A name found free and taken meanwhile stays as it was taken.
     const Arrival free = Walk("new.INI");
     fs::create_symlink("other", dir.path() / "new.INI");
-    EXPECT_FALSE(WholeFile::Rewrite(free, Writing("new")));
+    EXPECT_FALSE(Written(WholeFile::Rewrite(free, Writing("new"))));
     EXPECT_EQ(test::ReadBytes(dir / "other"), "other");
     EXPECT_TRUE(fs::is_symlink(dir.path() / "new.INI"));
 }
@@ -179,7 +192,7 @@ TEST_F(WholeFileTest, WritesInTheFolderTheWalkStoodIn) {
     fs::rename(dir.path() / "app", dir.path() / "moved");
     fs::create_directory(dir.path() / "app");
     test::WriteBytes(dir / "app/a.INI", "planted");
-    const std::optional<FileId> made = WholeFile::Rewrite(walk, Writing("new"));
+    const std::optional<FileId> made = Written(WholeFile::Rewrite(walk, Writing("new")));
     ASSERT_TRUE(made);
     EXPECT_EQ(*made, IdAt(dir / "moved/a.INI"));
     EXPECT_EQ(test::ReadBytes(dir / "moved/a.INI"), "new");
@@ -189,19 +202,21 @@ TEST_F(WholeFileTest, WritesInTheFolderTheWalkStoodIn) {
 TEST_F(WholeFileTest, RefusesAFileThatChangesWhileItIsRead) {
     const std::string path = dir / "a.INI";
     test::WriteBytes(path, "old");
-    EXPECT_FALSE(WholeFile::Rewrite(Walk("a.INI"),
-                                    [&](const WholeFile::ReadAt&, const WholeFile::Append& out) {
-                                        test::WriteBytes(path, "changed meanwhile");
-                                        return out("new");
-                                    }));
+    EXPECT_FALSE(Written(WholeFile::Rewrite(
+        Walk("a.INI"), [&](const WholeFile::ReadAt&, const WholeFile::Append& out) {
+            test::WriteBytes(path, "changed meanwhile");
+            return Made(out("new"));
+        })));
     EXPECT_EQ(test::ReadBytes(path), "changed meanwhile");
     EXPECT_EQ(EntriesIn(dir.path()), 1U);
 }
 
-// Where the folder takes no new file, the file itself is rewritten: the new
-// bytes may run ahead of the old ones the write still reads (and behind).
+// Where the folder takes no new file, the file itself is rewritten by way of
+// a record: the new bytes may run ahead of the old ones the write still reads
+// (and behind). Without a place for the record nothing is rewritten in place.
 TEST_F(WholeFileTest, RewritesInPlaceWhereTheFolderRefusesNewFiles) {
     fs::create_directory(dir.path() / "ro");
+    fs::create_directory(dir.path() / "state");
     std::string old;
     for (int i = 0; i < 30'000; ++i) {
         old += "line " + std::to_string(i) + "\n";
@@ -216,23 +231,30 @@ TEST_F(WholeFileTest, RewritesInPlaceWhereTheFolderRefusesNewFiles) {
             for (int pass = 0; pass < 2; ++pass) {
                 std::uint64_t at = 0;
                 if (pass == 1 && !out(before)) {
-                    return false;
+                    return WholeFile::Made::Failed;
                 }
                 for (ssize_t n = 0; (n = read(at, piece.data(), piece.size())) > 0;) {
                     for (ssize_t i = 0; pass == 1 && i < n; ++i) {
                         if ((at + static_cast<std::uint64_t>(i)) % keep == 0 &&
                             !out(std::string_view(&piece[static_cast<std::size_t>(i)], 1))) {
-                            return false;
+                            return WholeFile::Made::Failed;
                         }
                     }
                     at += static_cast<std::uint64_t>(n);
                 }
                 if (at != old.size()) {
-                    return false;
+                    return WholeFile::Made::Failed;
                 }
             }
-            return true;
+            return WholeFile::Made::Written;
         };
+    };
+    const auto withRecord = [&](const Arrival& walk) {
+        WholeFile::Options options;
+        options.record = [&, id = walk.id()] {
+            return std::optional<Arrival>(Walk("state/" + WholeFile::RecordName(id)));
+        };
+        return options;
     };
     const std::string ahead(100'000, '+');
     EXPECT_EXIT(
@@ -242,10 +264,17 @@ TEST_F(WholeFileTest, RewritesInPlaceWhereTheFolderRefusesNewFiles) {
             if (!test::BecomeAsker(test::Asker::RootWithoutOverrides) && ::geteuid() == 0) {
                 std::_Exit(2);
             }
-            // Rewritten in place: the name still leads to the file the walk reached.
             const Arrival walk = Walk("ro/a.INI");
-            if (WholeFile::Rewrite(walk, rewrite(1, ahead)) != walk.id() ||
-                test::ReadBytes(dir / "ro/a.INI") != ahead + old || EntriesIn(dir / "ro") != 1) {
+            if (WholeFile::Rewrite(walk, rewrite(1, ahead)).status !=
+                    WholeFile::Outcome::Status::Refused ||
+                test::ReadBytes(dir / "ro/a.INI") != old) {
+                std::_Exit(5);
+            }
+            // Rewritten in place: the name still leads to the file the walk reached.
+            if (Written(WholeFile::Rewrite(walk, rewrite(1, ahead), withRecord(walk))) !=
+                    walk.id() ||
+                test::ReadBytes(dir / "ro/a.INI") != ahead + old || EntriesIn(dir / "ro") != 1 ||
+                EntriesIn(dir / "state") != 0) {
                 std::_Exit(3);
             }
             test::WriteBytes(dir / "ro/a.INI", old);
@@ -253,8 +282,10 @@ TEST_F(WholeFileTest, RewritesInPlaceWhereTheFolderRefusesNewFiles) {
             for (std::size_t i = 0; i < old.size(); i += 3) {
                 every3 += old[i];
             }
-            if (!WholeFile::Rewrite(Walk("ro/a.INI"), rewrite(3, "x")) ||
-                test::ReadBytes(dir / "ro/a.INI") != "x" + every3) {
+            const Arrival again = Walk("ro/a.INI");
+            if (!Written(WholeFile::Rewrite(again, rewrite(3, "x"), withRecord(again))) ||
+                test::ReadBytes(dir / "ro/a.INI") != "x" + every3 ||
+                EntriesIn(dir / "state") != 0) {
                 std::_Exit(4);
             }
             std::_Exit(0);

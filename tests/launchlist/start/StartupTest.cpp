@@ -313,15 +313,20 @@ TEST_F(StartupTest, AStartThatFailsSaysWhichEntryAndWhy) {
     }
 }
 
-// An empty entry names no file: tried, and reported, like any other.
+// An empty entry names no file: tried, and reported, like any other, by the
+// key it came from, so that it can be found in the file.
 TEST_F(StartupTest, AnEmptyDrawnEntryIsTriedToo) {
-    Settings("[ItemCount]\nCount=1\n[Item]\nFile0=\n");
-    launcher.result = {StartFailure::NoSuchFile, 0};
-    Startup startup = MakeStartup();
-    (void)startup.Create();
-    EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.StartDrawn(); })),
-              " を起動できません (ファイルがありません)");
-    EXPECT_THAT(launcher.started, ElementsAre(""));
+    for (const char* items : {"File0=\n", "Other=/x\n", "File0\n"}) {
+        SCOPED_TRACE(items);
+        Settings(std::string("[ItemCount]\nCount=1\n[Item]\n") + items);
+        launcher.result = {StartFailure::NoSuchFile, 0};
+        launcher.started.clear();
+        Startup startup = MakeStartup();
+        (void)startup.Create();
+        EXPECT_EQ(Shown(test::ErrorMessage([&] { startup.StartDrawn(); })),
+                  "File0 を起動できません (ファイルがありません)");
+        EXPECT_THAT(launcher.started, ElementsAre(""));
+    }
 }
 
 // A path over 255 bytes would be read back cut, naming another file: a first

@@ -2,6 +2,7 @@
 // and a write over it keeps every foreign byte.
 #include "launchlist/store/Error.hpp"
 #include "launchlist/store/SettingsFile.hpp"
+#include "launchlist/store/Texts.hpp"
 #include "support/ErrorMessage.hpp"
 #include "support/ListReads.hpp"
 #include "support/SettingsFixture.hpp"
@@ -10,9 +11,14 @@
 #include "support/TestNames.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace zolt {
 namespace {
@@ -155,29 +161,69 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"noCountKey", "Total=2", std::nullopt}),
     test::CaseName{});
 
-TEST(BadSettingsPathTest, AFolderReadsEmptyAndRefusesWrites) {
+struct NotAFileCase {
+    const char* name;
+    // Puts something that is no regular file at path.
+    std::function<void(const std::string& path)> make;
+
+    friend void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NotAFileTest : public testing::TestWithParam<NotAFileCase> {};
+
+// Read as no list, each would make a first run whose list can never be
+// stored: every start would search and start anew. A link is never followed
+// to make what it names, either.
+TEST_P(NotAFileTest, IsAnErrorNamingItAndIsNeverWritten) {
     test::TempDir dir;
     const std::string path = dir / "zolt.INI";
-    std::filesystem::create_directory(path);
-    test::WriteBytes(dir / "zolt.INI/keep", "x");
+    GetParam().make(path);
+    const auto state = [&] {
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+        return std::pair(st.st_ino, st.st_mode);
+    };
+    const auto before = state();
     const SettingsFile settings = test::RealSettings(path);
-    EXPECT_EQ(settings.Open().ReadCount(), 0);
-    EXPECT_THROW(settings.WriteIni({"/a"}), Error);
-    EXPECT_EQ(test::ReadBytes(dir / "zolt.INI/keep"), "x");
+    const std::string notAFile = NotAFileMessage(path, TextRules::Posix());
+    EXPECT_EQ(test::ErrorMessage([&] { (void)settings.Open(); }), notAFile);
+    EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/a"}); }), notAFile);
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "real.INI"));
 }
 
-// A link leading nowhere is never followed to make what it names: the link
-// could be anyone's way to make Zolt write where they choose.
-TEST(BadSettingsPathTest, ADanglingLinkReadsEmptyAndRefusesWrites) {
-    test::TempDir dir;
-    std::filesystem::create_symlink("real.INI", dir.path() / "zolt.INI");
-    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
-    EXPECT_EQ(settings.Open().ReadCount(), 0);
-    EXPECT_EQ(test::ErrorMessage([&] { settings.WriteIni({"/a"}); }),
-              WriteRefusedMessage(dir / "zolt.INI", TextRules::Posix()));
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "zolt.INI"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "real.INI"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, NotAFileTest,
+    testing::Values(
+        NotAFileCase{"fifo",
+                     [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        NotAFileCase{"socket",
+                     [](const std::string& path) {
+                         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                         ASSERT_GE(fd, 0);
+                         sockaddr_un address{};
+                         address.sun_family = AF_UNIX;
+                         ASSERT_LT(path.size(), sizeof address.sun_path);
+                         path.copy(address.sun_path, path.size());
+                         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address),
+                                          sizeof address),
+                                   0);
+                         ::close(fd);
+                     }},
+        NotAFileCase{"folder",
+                     [](const std::string& path) {
+                         std::filesystem::create_directory(path);
+                         test::WriteBytes(path + "/keep", "x");
+                     }},
+        NotAFileCase{
+            "danglingLink",
+            [](const std::string& path) { std::filesystem::create_symlink("real.INI", path); }},
+        NotAFileCase{"linkToAFolder",
+                     [](const std::string& path) {
+                         std::filesystem::create_directory(path + ".d");
+                         std::filesystem::create_symlink(path + ".d", path);
+                     }}),
+    test::CaseName{});
 
 } // namespace
 } // namespace zolt

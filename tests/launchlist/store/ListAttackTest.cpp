@@ -49,7 +49,7 @@ enum class Act {
 };
 
 // The error the act ends with.
-enum class Says { Nothing, ListError, Refused, Untrusted, Unreadable };
+enum class Says { Nothing, ListError, Refused, Untrusted, Unreadable, NotAFile };
 
 // What someone does to the tree while the act runs, and when: after the
 // act's walk number `walk` of the list's path returns, while that walk passes
@@ -225,6 +225,9 @@ int RunAct(const AttackCase& c, Asker asker, const std::string& root) {
     case Says::Unreadable:
         says = ReadRefusedMessage(expected, rules);
         break;
+    case Says::NotAFile:
+        says = NotAFileMessage(expected, rules);
+        break;
     }
     if (seen != c.seen || error != says) {
         std::cerr << "saw '" << seen << "', said '" << error.value_or("(nothing)") << "'\n";
@@ -348,7 +351,8 @@ const std::vector<AttackCase> kAttacks{
      Says::Nothing,
      {},
      {{"app/zolt.INI", kAdded}}},
-    // The user's own things that are no list are never followed or written.
+    // The user's own things that are no list are never followed or written,
+    // and no first run searches and starts in their place.
     {"folderAtTheListsName",
      {{"app/zolt.INI", Folder, 0755}},
      {},
@@ -356,7 +360,7 @@ const std::vector<AttackCase> kAttacks{
      Kind::BesideProgram,
      "app/zolt.INI",
      "",
-     Says::Refused,
+     Says::NotAFile,
      {"app/zolt.INI"}},
     // A list of the user's that the user may not read is no first run.
     {"ownListTheUserMayNotReadAtAStart",
@@ -384,7 +388,7 @@ const std::vector<AttackCase> kAttacks{
      Kind::BesideProgram,
      "app/zolt.INI",
      "",
-     Says::Refused,
+     Says::NotAFile,
      {"dot/zolt.INI", "app/zolt.INI"}},
     // A list kept with the user's dotfiles: every hop the user's or root's.
     {"ownLinkToOwnList",

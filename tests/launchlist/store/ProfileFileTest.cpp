@@ -23,7 +23,8 @@ void ScanFile(const std::string& path, std::string_view section,
               std::size_t chunk = ProfileFile::kScanChunkBytes) {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     const std::string_view sections[] = {section};
-    ProfileFile::Scan(WholeFile::ReaderOf(fd.get()), sections, visit, chunk);
+    // A missing file is a read error: it has no keys either way.
+    (void)ProfileFile::Scan(WholeFile::ReaderOf(fd.get()), sections, visit, chunk);
 }
 
 // The value of the first key of that name in the section of that name, as a
@@ -37,7 +38,10 @@ std::optional<std::string> Get(std::string_view bytes, std::string_view section,
         if (!AsciiEqualIgnoringCase(k.name, key)) {
             return ProfileFile::ScanStep::Continue;
         }
-        value = std::string(k.value);
+        // The first key of the name answers, even one without a value.
+        if (k.hasValue) {
+            value = std::string(k.value);
+        }
         return ProfileFile::ScanStep::Stop;
     });
     return value;
@@ -72,10 +76,11 @@ TEST_P(ProfileReadTest, ScanFindsTheSameKeysWhateverThePieces) {
     test::TempDir dir;
     const std::string path = dir / "p.INI";
     test::WriteBytes(path, c.text);
-    using Found = std::tuple<std::string, std::string, std::string>; // section, name, value
+    // section, name, value, whether it has one
+    using Found = std::tuple<std::string, std::string, std::string, bool>;
     const auto collect = [](std::vector<Found>& found) {
         return [&found](std::string_view section, const ProfileFile::Key& key) {
-            found.emplace_back(section, key.name, key.value);
+            found.emplace_back(section, key.name, key.value, key.hasValue);
             return ProfileFile::ScanStep::Continue;
         };
     };
@@ -87,10 +92,12 @@ TEST_P(ProfileReadTest, ScanFindsTheSameKeysWhateverThePieces) {
         std::vector<Found> scanned;
         ScanFile(path, c.section, collect(scanned), chunk);
         std::optional<std::string> value;
-        for (const auto& [section, name, v] : scanned) {
-            if (!value && AsciiEqualIgnoringCase(section, c.section) &&
+        bool met = false;
+        for (const auto& [section, name, v, hasValue] : scanned) {
+            if (!met && AsciiEqualIgnoringCase(section, c.section) &&
                 AsciiEqualIgnoringCase(name, c.key)) {
-                value = v;
+                met = true;
+                value = hasValue ? std::optional(v) : std::nullopt;
             }
         }
         EXPECT_EQ(scanned, whole) << "chunk " << chunk;
@@ -135,14 +142,34 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"firstSectionWins", "[S]\na=1\n[s]\nk=2\n", "S", "k", std::nullopt},
         ReadCase{"keyBeforeAnySection", "k=1\n[S]\n", "S", "k", std::nullopt},
         ReadCase{"commentIsNoKey", "[S]\n;k=1\n", "S", "k", std::nullopt},
-        ReadCase{"lineWithoutEqualsIsNoKey", "[S]\nk\n", "S", "k", std::nullopt},
+        ReadCase{"lineWithoutEqualsIsAKeyWithoutValue", "[S]\nk\n", "S", "k", std::nullopt},
+        ReadCase{"keyWithoutEqualsWinsOverALaterOne", "[S]\r\nk\r\nk=/b\r\n", "S", "k",
+                 std::nullopt},
+        ReadCase{"keyWithoutEqualsTrimmed", "[S]\r\n k \r\nk=/b\r\n", "S", "k", std::nullopt},
         ReadCase{"valueHoldsEquals", "[S]\nk=a=b\n", "S", "k", "a=b"},
         ReadCase{"crlf", "[S]\r\nk=v\r\n", "S", "k", "v"},
         ReadCase{"crOnly", "[S]\rk=v\r", "S", "k", "v"},
         ReadCase{"mixedEndings", "[S]\r\na=1\rk=v\n", "S", "k", "v"},
         ReadCase{"noFinalEnding", "[S]\nk=v", "S", "k", "v"},
         ReadCase{"byteOrderMark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
-        ReadCase{"sectionWithoutBracket", "[S\nk=v\n", "S", "k", "v"},
+        // A "[" line without "]" is an ordinary line: no section, and a key.
+        ReadCase{"bracketWithoutCloseIsNoSection", "[S\nk=v\n", "S", "k", std::nullopt},
+        ReadCase{"bracketWithoutCloseEndsNoSection",
+                 "[ItemCount]\r\n[\r\nCount=1\r\n[Item]\r\nFile0=/a\r\n", "ItemCount", "Count",
+                 "1"},
+        ReadCase{"bracketWithoutCloseIsAKey", "[S]\n  [abc = 5\n", "S", "[abc", "5"},
+        ReadCase{"sectionNameToTheLastBracket", "[a]b]\nk=1\n", "a]b", "k", "1"},
+        // Form feed, vertical tab and 0x1A are trimmed as blanks are.
+        ReadCase{"endOfFileMarkTrimmed", "[ItemCount]\r\nCount=2\x1a", "ItemCount", "Count", "2"},
+        ReadCase{"formFeedAndVerticalTabTrimmed", "\f[\vItemCount\f]\r\n\f\vCount\f = \v2\f \r\n",
+                 "ItemCount", "Count", "2"},
+        ReadCase{"trimmedBeforeQuotesGo", "[S]\nk=\" v \"\x1a\n", "S", "k", " v "},
+        ReadCase{"endOfFileMarkInsideAValueStays",
+                 "[S]\nk= a\x1a"
+                 "b \n",
+                 "S", "k",
+                 "a\x1a"
+                 "b"},
         ReadCase{"nulEndsValue", std::string("[S]\nk=a \0b\n", 10), "S", "k", "a"},
         ReadCase{"valueCutTo1023", "[S]\nk=" + std::string(2000, 'x') + "\n", "S", "k",
                  std::string(1023, 'x')},
@@ -185,10 +212,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {{"A", "k", "1"}, {"B", "x", "2"}, {"A", "j", "3"}},
                   "[A]\nk=1\nj=3\n[B]\nx=2\n"},
-        ApplyCase{"replaceInPlaceKeepingSpelling",
+        ApplyCase{"replaceOnlyTheValue",
                   "; head\r\n[a]\r\n  KEY = old \r\nz=1\r\n",
                   {{"A", "key", "new"}},
-                  "; head\r\n[a]\r\nKEY=new\r\nz=1\r\n"},
+                  "; head\r\n[a]\r\n  KEY = new \r\nz=1\r\n"},
+        ApplyCase{
+            "replaceAQuotedValue", "[A]\n\tk =\t\"o l d\"\n", {{"A", "k", "n"}}, "[A]\n\tk =\tn\n"},
+        ApplyCase{"replaceAnEmptyValue", "[A]\nk =  \n", {{"A", "k", "2"}}, "[A]\nk =2  \n"},
+        ApplyCase{"keyWithoutEqualsGetsItsValue",
+                  "[A]\r\n k \r\nk=x\r\n",
+                  {{"A", "k", "2"}},
+                  "[A]\r\n k =2\r\nk=x\r\n"},
+        ApplyCase{"replaceAValueCutShortByANul",
+                  std::string("[A]\nk= old\0tail\n", 16),
+                  {{"A", "k", "n"}},
+                  std::string("[A]\nk= n\0tail\n", 14)},
+        ApplyCase{"unchangedValuesKeepTheirLines",
+                  "[ItemCount]\r\n  Count = 2 \r\n[Item]\r\nFile0 = \"/a\"\r\nfile1=/b",
+                  {{"ItemCount", "Count", "2"}, {"Item", "File0", "/a"}, {"Item", "File1", "/b"}},
+                  "[ItemCount]\r\n  Count = 2 \r\n[Item]\r\nFile0 = \"/a\"\r\nfile1=/b"},
+        ApplyCase{"oneChangedValueAmongUnchangedOnes",
+                  "[A]\r\n a = 1\r\n b = 2\r\n",
+                  {{"A", "a", "1"}, {"A", "b", "3"}, {"A", "c", "4"}},
+                  "[A]\r\n a = 1\r\n b = 3\r\nc=4\r\n"},
         ApplyCase{"addAfterLastNonBlankLineOfSection",
                   "[A]\nk=1\n; note\n\n\n[B]\nx=1\n",
                   {{"A", "n", "2"}},
@@ -263,21 +309,22 @@ TEST(ProfileFileTest, RewriteFailsWhenTheFileChangesBetweenItsReadsOrTheWriteFai
         out.append(bytes);
         return true;
     };
-    EXPECT_FALSE(ProfileFile::Rewrite(changing, append, changes, 4));
+    EXPECT_EQ(ProfileFile::Rewrite(changing, append, changes, 4), WholeFile::Made::Failed);
     const WholeFile::ReadAt failing = [](std::uint64_t, char*, std::size_t) -> ssize_t {
         return -1;
     };
-    EXPECT_FALSE(ProfileFile::Rewrite(failing, append, changes));
+    EXPECT_EQ(ProfileFile::Rewrite(failing, append, changes), WholeFile::Made::Failed);
     const WholeFile::ReadAt same = [](std::uint64_t offset, char* into, std::size_t n) {
         return static_cast<ssize_t>(
             std::string_view("[S]\nk=1\n")
                 .substr(static_cast<std::size_t>(std::min<std::uint64_t>(offset, 8)))
                 .copy(into, n));
     };
-    EXPECT_FALSE(ProfileFile::Rewrite(
-        same, [](std::string_view) { return false; }, changes));
+    EXPECT_EQ(ProfileFile::Rewrite(
+                  same, [](std::string_view) { return false; }, changes),
+              WholeFile::Made::Failed);
     out.clear();
-    EXPECT_TRUE(ProfileFile::Rewrite(same, append, changes));
+    EXPECT_EQ(ProfileFile::Rewrite(same, append, changes), WholeFile::Made::Written);
     EXPECT_EQ(out, "[S]\nk=2\n");
 }
 
