@@ -25,6 +25,10 @@ namespace {
 
 using namespace std::string_literals;
 
+std::function<std::string()> Bytes(std::string bytes) {
+    return [bytes = std::move(bytes)] { return bytes; };
+}
+
 std::string ManyEntries(std::size_t n) {
     std::vector<std::string> entries;
     entries.reserve(n);
@@ -53,7 +57,9 @@ std::vector<std::string> ForeignLines(std::string_view content) {
 
 struct BadCase {
     const char* name;
-    std::string content;
+    // Built when the case runs: every test process instantiates the whole
+    // table, and the large inputs take a moment to build.
+    std::function<std::string()> content;
     std::int32_t count;
     std::vector<std::string> firstEntries; // the first entries read (all of them when few)
 
@@ -65,9 +71,10 @@ class BadSettingsInputTest : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadSettingsInputTest, ReadsAsDocumentedAndAWriteKeepsForeignBytes) {
     const BadCase& c = GetParam();
+    const std::string content = c.content();
     test::TempDir dir;
     const std::string path = dir / "zolt.INI";
-    test::WriteBytes(path, c.content);
+    test::WriteBytes(path, content);
     const SettingsFile settings = test::RealSettings(path);
 
     const SettingsFile::Reading list = settings.Open();
@@ -83,7 +90,7 @@ TEST_P(BadSettingsInputTest, ReadsAsDocumentedAndAWriteKeepsForeignBytes) {
     const std::string after = test::ReadBytes(path);
     EXPECT_EQ(test::RealSettings(path).Open().ReadIni(c.count), entries);
     std::size_t cursor = 0;
-    for (const std::string& line : ForeignLines(c.content)) {
+    for (const std::string& line : ForeignLines(content)) {
         cursor = after.find(line, cursor);
         ASSERT_NE(cursor, std::string::npos) << line.substr(0, 40);
     }
@@ -93,29 +100,38 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadSettingsInputTest,
     testing::Values(
         BadCase{"nulByteEndsAValue",
-                "[ItemCount]\nCount=2\n[Item]\nFile0=/bin/a\0;rm\nFile1=/bin/b\n"s,
+                Bytes("[ItemCount]\nCount=2\n[Item]\nFile0=/bin/a\0;rm\nFile1=/bin/b\n"s),
                 2,
                 {"/bin/a", "/bin/b"}},
-        BadCase{
-            "crOnlyEndings", "[ItemCount]\rCount=2\r[Item]\rFile0=/a\rFile1=/b\r", 2, {"/a", "/b"}},
+        BadCase{"crOnlyEndings",
+                Bytes("[ItemCount]\rCount=2\r[Item]\rFile0=/a\rFile1=/b\r"),
+                2,
+                {"/a", "/b"}},
         BadCase{"mixedEndings",
-                "[ItemCount]\r\nCount=2\r[Item]\nFile0=/a\r\nFile1=/b",
+                Bytes("[ItemCount]\r\nCount=2\r[Item]\nFile0=/a\r\nFile1=/b"),
                 2,
                 {"/a", "/b"}},
         BadCase{"tenMegabyteLine",
-                "[ItemCount]\nCount=2\n; " + std::string(10'000'000, 'x') + "\n[Item]\nFile0=/" +
-                    std::string(5'000'000, 'y') + "\nFile1=/b\n",
+                [] {
+                    return "[ItemCount]\nCount=2\n; " + std::string(10'000'000, 'x') +
+                           "\n[Item]\nFile0=/" + std::string(5'000'000, 'y') + "\nFile1=/b\n";
+                },
                 2,
                 {"/" + std::string(254, 'y'), "/b"}},
-        BadCase{"noFinalLineEnding", "[ItemCount]\nCount=1\n[Item]\nFile0=/a", 1, {"/a"}},
+        BadCase{"noFinalLineEnding", Bytes("[ItemCount]\nCount=1\n[Item]\nFile0=/a"), 1, {"/a"}},
         BadCase{"invalidUtf8",
-                "[ItemCount]\nCount=1\n[Item]\nFile0=/opt/\xFF\xFE\xC3(\n",
+                Bytes("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/\xFF\xFE\xC3(\n"),
                 1,
                 {"/opt/\xFF\xFE\xC3("}},
-        BadCase{
-            "utf8ByteOrderMark", "\xEF\xBB\xBF[ItemCount]\nCount=1\n[Item]\nFile0=/a\n", 1, {"/a"}},
-        BadCase{"hundredThousandEntries", ManyEntries(100'000), 100'000, {"/opt/p0", "/opt/p1"}},
-        BadCase{"binaryGarbage", "\x00\x01\xFF[\x80]\n=\n[[]]\n\x1B"s, 0, {}}),
+        BadCase{"utf8ByteOrderMark",
+                Bytes("\xEF\xBB\xBF[ItemCount]\nCount=1\n[Item]\nFile0=/a\n"),
+                1,
+                {"/a"}},
+        BadCase{"hundredThousandEntries",
+                [] { return ManyEntries(100'000); },
+                100'000,
+                {"/opt/p0", "/opt/p1"}},
+        BadCase{"binaryGarbage", Bytes("\x00\x01\xFF[\x80]\n=\n[[]]\n\x1B"s), 0, {}}),
     test::CaseName{});
 
 struct CountCase {
