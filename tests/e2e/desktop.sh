@@ -50,19 +50,14 @@ desktop_start_openbox() {
     command -v openbox >/dev/null || fail "no openbox to manage the display"
     openbox --sm-disable >/dev/null 2>&1 &
     desktop_pids+=($!)
-    for _ in $(seq 200); do
-        # A window manager announces itself on the root once it manages it.
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        kill -0 "${desktop_pids[-1]}" 2>/dev/null || fail "openbox ended at start"
-        sleep 0.05
-    done
-    fail "openbox did not take over the display"
+    desktop_wait_wm openbox "${desktop_pids[-1]}"
 }
 
 # Waits until a window manager announces itself on $DISPLAY; $1 names it,
 # $2 is its pid.
 desktop_wait_wm() {
     for _ in $(seq 400); do
+        # A window manager announces itself on the root once it manages it.
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         kill -0 "$2" 2>/dev/null || fail "$1 ended at start"
         sleep 0.05

@@ -177,6 +177,24 @@ protected:
         Settings(calls).WriteIni(b, judged);
     }
 
+    // The wait status of a child that writes b and exits 0, or 3 if the write
+    // throws: the faults that kill or signal end the child, not the test.
+    [[nodiscard]] int StatusOfWriteBInAChild(const WholeFile::Calls& calls) const {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                WriteB(calls);
+            } catch (...) {
+                std::_Exit(3);
+            }
+            std::_Exit(0);
+        }
+        int status = -1;
+        EXPECT_GE(child, 0);
+        EXPECT_EQ(child > 0 ? ::waitpid(child, &status, 0) : child, child);
+        return status;
+    }
+
     // The list as the next start reads it: a or b, nothing else.
     [[nodiscard]] std::vector<std::string> Read() const { return test::ReadList(Settings()); }
 
@@ -252,18 +270,7 @@ TEST_P(WriteFaultTableTest, TheNextReadFindsTheOldListOrTheNewOneAndTheWriteSays
             }
             stored += now == b ? 1 : 0;
         } else {
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                try {
-                    WriteB(calls);
-                } catch (...) {
-                    std::_Exit(3);
-                }
-                std::_Exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const int status = StatusOfWriteBInAChild(calls);
             if (c.fault == Fault::Kill) {
                 ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
                 const std::vector<std::string> now = Read();
@@ -348,14 +355,7 @@ TEST_F(WriteFaultTest, ASignalDuringTheWriteEndsTheProgramOnceTheWriteIsWhole) {
             calls.nth = 2;
             calls.fault = Fault::Terminate;
             calls.signal = signal;
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                WriteB(calls);
-                std::_Exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const int status = StatusOfWriteBInAChild(calls);
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
             EXPECT_EQ(Read(), b);
             EXPECT_EQ(Names(app), std::vector<std::string>{"zolt.INI"});
@@ -428,14 +428,7 @@ TEST_F(WriteFaultTest, TheNextStartUndoesARewriteInPlaceCutShort) {
     calls.named = "pwrite";
     calls.nth = 5;
     calls.fault = Fault::Kill;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        WriteB(calls);
-        std::_Exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = StatusOfWriteBInAChild(calls);
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_EQ(Names(state).size(), 1U) << "the record";
     EXPECT_NE(test::ReadBytes(path), "; mine\r\n" + test::IniWith(a, test::LineEnd::CrLf))
