@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "\n[Item]\nFile0=/" + std::string(5'000'000, 'y') + "\nFile1=/b\n";
                 },
                 2,
-                {"/" + std::string(254, 'y'), "/b"}},
+                // Appended: GCC's -O3 sees a false overlap in "/" + std::string.
+                {std::string("/").append(254, 'y'), "/b"}},
         BadCase{"noFinalLineEnding", Bytes("[ItemCount]\nCount=1\n[Item]\nFile0=/a"), 1, {"/a"}},
         BadCase{"invalidUtf8",
                 Bytes("[ItemCount]\nCount=1\n[Item]\nFile0=/opt/\xFF\xFE\xC3(\n"),
