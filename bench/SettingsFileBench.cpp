@@ -115,10 +115,17 @@ BENCHMARK(BM_ReadRuns)
 void BM_WriteIniOverExistingFile(benchmark::State& state) {
     test::TempDir dir;
     const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
-    const auto list = MakeList(state.range(0));
-    settings.WriteIni(list);
+    // Two lists in turn, each entry's value changed: a write of the list the
+    // file already holds stores nothing.
+    const auto first = MakeList(state.range(0));
+    auto second = first;
+    for (std::string& entry : second) {
+        entry += 'x';
+    }
+    settings.WriteIni(first);
+    bool odd = false;
     for (auto _ : state) {
-        settings.WriteIni(list);
+        settings.WriteIni((odd = !odd) ? second : first);
     }
     state.SetComplexityN(state.range(0));
 }
@@ -128,6 +135,19 @@ BENCHMARK(BM_WriteIniOverExistingFile)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// OK on an unchanged list: the file is read and compared, not written.
+void BM_WriteIniUnchanged(benchmark::State& state) {
+    test::TempDir dir;
+    const SettingsFile settings = test::RealSettings(dir / "zolt.INI");
+    const auto list = MakeList(state.range(0));
+    settings.WriteIni(list);
+    for (auto _ : state) {
+        settings.WriteIni(list);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WriteIniUnchanged)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zolt
