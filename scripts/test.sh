@@ -35,8 +35,9 @@ done
 stage "clang-tidy (platform/, launchlist/, ui/, app/) and valgrind (core tests)"
 # valgrind runs the program's threads one at a time, on one core: beside
 # clang-tidy it takes what the two clang-tidy runs leave, and its report
-# follows theirs. The crash test and the largest inputs run under the
-# sanitizers above; under valgrind they would take minutes. The test of a
+# follows theirs. The crash test, the largest inputs and the table of write
+# faults (hundreds of forked writes) run under the sanitizers above; under
+# valgrind they would take minutes. The test of a
 # start the kernel refuses (ENOEXEC) runs there too: valgrind runs
 # posix_spawn's child as a plain fork, so the child's failed exec never
 # reaches the parent under it. So does the test of the program's own file:
@@ -48,7 +49,7 @@ stage "clang-tidy (platform/, launchlist/, ui/, app/) and valgrind (core tests)"
     status=0
     valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
         --suppressions=tests/valgrind.supp \
-        build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell:ProgramPathTest.ThisProcessIsTheRunningFile' ||
+        build/debug/tests/zolt_core_tests --gtest_brief=1 --gtest_filter='-CrashConsistencyTest.*:Table/WriteFaultTableTest.*:*hundredThousandEntries*:*tenMegabyteLine*:*HugeCount*:PlannedLauncherShellTest.AnExecutableWithoutInterpreterLineIsNotGivenToAShell:ProgramPathTest.ThisProcessIsTheRunningFile' ||
         status=$?
     echo "=== valgrind took $((SECONDS - start)) s"
     exit "$status"
