@@ -179,9 +179,15 @@ protected:
 
     // The wait status of a child that writes b and exits 0, or 3 if the write
     // throws: the faults that kill or signal end the child, not the test.
-    [[nodiscard]] int StatusOfWriteBInAChild(const WholeFile::Calls& calls) const {
+    // The child takes each signal as a program started by a desktop does
+    // (the test may run as a background job, SIGINT ignored), or ignores
+    // `ignored`.
+    [[nodiscard]] int StatusOfWriteBInAChild(const WholeFile::Calls& calls, int ignored = 0) const {
         const pid_t child = ::fork();
         if (child == 0) {
+            for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+                (void)::signal(signal, signal == ignored ? SIG_IGN : SIG_DFL);
+            }
             try {
                 WriteB(calls);
             } catch (...) {
@@ -361,6 +367,25 @@ TEST_F(WriteFaultTest, ASignalDuringTheWriteEndsTheProgramOnceTheWriteIsWhole) {
             EXPECT_EQ(Names(app), std::vector<std::string>{"zolt.INI"});
             EXPECT_EQ(Names(state), std::vector<std::string>{});
         }
+    }
+}
+
+// Started ignoring a signal (nohup), the program still ignores it during a
+// write: the write ends whole and the program goes on.
+TEST_F(WriteFaultTest, ASignalTheProgramIgnoresStaysIgnoredDuringTheWrite) {
+    for (const Mode mode : {Mode::Replace, Mode::InPlace}) {
+        SCOPED_TRACE(mode == Mode::Replace ? "replace" : "in place");
+        test::WriteBytes(path, test::IniWith(a));
+        FaultingCalls calls;
+        calls.mode = mode;
+        calls.named = "pwrite";
+        calls.nth = 2;
+        calls.fault = Fault::Terminate;
+        calls.signal = SIGHUP;
+        const int status = StatusOfWriteBInAChild(calls, SIGHUP);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(Read(), b);
+        EXPECT_EQ(Names(app), std::vector<std::string>{"zolt.INI"});
     }
 }
 
