@@ -722,14 +722,33 @@ focus)
     ;;
 keys)
     dialog=$(wait_for_window is_dialog) || fail "zolt --edit opened no properties dialog"
-    for _ in $(seq 40); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] && break; sleep 0.05; done
+    # Keys go where the keyboard is: a window manager under load hands it back
+    # to the dialog some time after the file dialog has gone, and the toolkit
+    # takes a moment more to give it to the widget that had it; a key sent
+    # before then is lost, as a user's would be. Half a second of the focus
+    # at the window is taken as settled.
+    wait_for_keyboard() { # window, what it is
+        local deadline held=0
+        deadline=$(awk -v t="$(now)" 'BEGIN { printf "%.3f", t + 10 }')
+        while [ "$held" -lt 10 ]; do
+            if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; then
+                held=$((held + 1))
+            else
+                held=0
+            fi
+            within "$(now)" 0 "$deadline" ||
+                fail "the $2 did not get the keyboard (it is at $(xdotool getwindowfocus 2>/dev/null))"
+            sleep 0.05
+        done
+    }
+    wait_for_keyboard "$dialog" dialog
     cp "$app/marker.sh" "$work/pick/other.sh"
     # Types into the file dialog once it has the keyboard, then Return.
     add_by_keys() { # name typed, what it is
         local files
         xdotool key --clearmodifiers alt+a
         files=$(wait_for_window is_file_dialog) || fail "Alt+A opened no file dialog ($2)"
-        for _ in $(seq 40); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$files" ] && break; sleep 0.05; done
+        wait_for_keyboard "$files" "file dialog ($2)"
         # The folder read, which may rewrite the name box.
         sleep 0.5
         shoot "$files" "keys_$2"
@@ -737,6 +756,7 @@ keys)
         xdotool key --clearmodifiers Return
         for _ in $(seq 100); do visible_windows | grep -qx "$files" || break; sleep 0.05; done
         ! visible_windows | grep -qx "$files" || fail "the file dialog did not take '$1' ($2)"
+        wait_for_keyboard "$dialog" "dialog after the file dialog ($2)"
     }
     add_by_keys victim.sh first_add
     # Typed over the name the second add starts with; appended it would name
