@@ -37,13 +37,14 @@ std::optional<FileStamp> FileStamps::Of(const Arrival& walk) {
 }
 
 std::optional<FileStamp> FileStamps::In(const Arrival& folder, std::string_view name) {
-    std::array<char, NAME_MAX + 1> own{};
+    std::array<char, NAME_MAX + 1> own;
     if (folder.end() != Arrival::End::Reached || !folder.entered() || !folder.folder().ok() ||
         name.empty() || name.size() > NAME_MAX || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
     std::memcpy(own.data(), name.data(), name.size());
+    own[name.size()] = '\0';
     struct stat st {};
     if (::fstatat(folder.folder().get(), own.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::nullopt;

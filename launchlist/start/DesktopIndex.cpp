@@ -171,7 +171,7 @@ bool IsDesktopName(std::string_view name) {
 
 bool ValidName(std::string_view name) {
     return !name.empty() && name.size() <= kMaxName && name != "." && name != ".." &&
-           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+           std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\0'; });
 }
 
 // The bytes of a file a walk opened, as far as the search reads one.
