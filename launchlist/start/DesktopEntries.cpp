@@ -78,7 +78,7 @@ private:
         }
         if (node != DesktopIndex::kNoNode && node != DesktopIndex::kNotIndexed) {
             // Its names and their order are the index's while its stamp is.
-            if (FileStamps::Of(folder) == index_->NodeAt(node).stamp) {
+            if (FileStamps::Of(folder) == index_->NodeStamp(node)) {
                 prefixes_[node] = idPrefix;
                 return Replayed(folder, node, depth);
             }
@@ -109,7 +109,8 @@ private:
     // A folder as the index lists it: unchanged since.
     std::optional<TerminalKey> Replayed(const Arrival& folder, std::uint32_t node, int depth) {
         const std::string& idPrefix = prefixes_[node];
-        for (const DesktopIndex::Item& item : index_->NodeAt(node).items) {
+        DesktopIndex::Items items = index_->NodeItems(node);
+        for (DesktopIndex::Item item; items.Next(item);) {
             std::optional<TerminalKey> found;
             if (item.kind == DesktopIndex::Item::Kind::File) {
                 found = IndexedFile(folder, node, item, depth);
@@ -161,7 +162,7 @@ private:
     // folder's note say, as for a file read.
     std::optional<TerminalKey> IndexedFile(const Arrival& folder, std::uint32_t node,
                                            const DesktopIndex::Item& item, int depth) {
-        const DesktopIndex::File& file = index_->FileAt(item.ref);
+        const DesktopIndex::File file = index_->FileAt(item.ref);
         const std::optional<FileStamp> now = FileStamps::In(folder, item.name);
         if (file.racy || now != file.stamp) {
             stale_ = true;
@@ -187,8 +188,8 @@ private:
         if (!seenAll_) {
             // The IDs the index's files took so far, for the files looked
             // at anew from here on.
-            for (const auto& [node, item] : taken_) {
-                seen_.insert(prefixes_[node] + std::string(item->name));
+            for (const auto& [node, name] : taken_) {
+                seen_.insert(prefixes_[node] + std::string(name));
             }
             taken_.clear();
             seenAll_ = true;
@@ -200,8 +201,8 @@ private:
     // before it of the same ID, so IDs are kept as strings only once an
     // item looked at anew needs them.
     bool TakeIndexed(std::uint32_t node, const DesktopIndex::Item& item) {
-        for (std::uint32_t before = index_->FileAt(item.ref).sameIdBefore; before != 0;
-             before = index_->FileAt(before - 1).sameIdBefore) {
+        for (std::uint32_t before = index_->SameIdBefore(item.ref); before != 0;
+             before = index_->SameIdBefore(before - 1)) {
             if (counted_[before - 1]) {
                 return false;
             }
@@ -211,7 +212,7 @@ private:
         }
         counted_[item.ref] = true;
         if (!seenAll_) {
-            taken_.emplace_back(node, &item);
+            taken_.emplace_back(node, item.name);
         }
         return true;
     }
@@ -281,7 +282,7 @@ private:
     std::vector<std::string> prefixes_;
     // The index's files that took their ID, and those not yet in seen_.
     std::vector<bool> counted_;
-    std::vector<std::pair<std::uint32_t, const DesktopIndex::Item*>> taken_;
+    std::vector<std::pair<std::uint32_t, std::string_view>> taken_;
     bool seenAll_ = false;
     bool stale_ = false;
 };

@@ -21,6 +21,15 @@ constexpr std::size_t kMaxFolders = 1024;
 constexpr std::size_t kMaxNodes = std::size_t{1} << 20;
 constexpr std::size_t kMaxFiles = std::size_t{1} << 22;
 constexpr std::size_t kMaxName = 255;
+// An Exec program longer than this is looked at anew at each start.
+constexpr std::size_t kMaxProgram = 4096;
+// The stored sizes: a stamp, a node's head (stamp, item count), an item but
+// its name (kind, listed kind, name length, reference), a file record
+// (stamp, flags, same-ID link, program offset and length).
+constexpr std::size_t kStampBytes = 53;
+constexpr std::size_t kNodeHeadBytes = kStampBytes + 4;
+constexpr std::size_t kItemBytes = 3 + 4;
+constexpr std::size_t kFileBytes = kStampBytes + 1 + 4 + 4 + 2;
 // The search reads an entry file this far, as the index does.
 constexpr std::size_t kMaxEntryBytes = std::size_t{1} << 20;
 constexpr std::size_t kFirstReadBytes = std::size_t{64} << 10;
@@ -33,34 +42,27 @@ enum Flag : std::uint8_t {
     kTerminal = 16,
 };
 
-// A checksum of four independent lanes over 8-byte words, so that it costs
-// little beside reading the bytes; it tells damage, not tampering (the file
-// is the user's own, in a folder only the user may write).
+// A checksum that costs little beside reading the bytes (two additions a
+// word, the second sum weighing each word by its place): it tells damage,
+// not tampering, as the file is the user's own in a folder only the user may
+// write.
 std::uint64_t Checksum(std::string_view bytes) {
-    constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
-    constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
-    const auto rotate = [](std::uint64_t v, int by) { return (v << by) | (v >> (64 - by)); };
-    const auto word = [&bytes](std::size_t at) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, bytes.data() + at, sizeof v);
-        return v;
-    };
-    std::array<std::uint64_t, 4> lanes{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    std::uint64_t sum = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t weighed = bytes.size();
     std::size_t at = 0;
-    for (; at + 32 <= bytes.size(); at += 32) {
-        for (std::size_t lane = 0; lane < 4; ++lane) {
-            lanes[lane] = rotate(lanes[lane] + word(at + 8 * lane) * kPrime2, 31) * kPrime1;
-        }
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        sum += word;
+        weighed += sum;
     }
-    std::uint64_t hash = rotate(lanes[0], 1) + rotate(lanes[1], 7) + rotate(lanes[2], 12) +
-                         rotate(lanes[3], 18) + bytes.size();
     for (; at < bytes.size(); ++at) {
-        hash = rotate(hash ^ (static_cast<std::uint8_t>(bytes[at]) * kPrime1), 11) * kPrime2;
+        sum += static_cast<std::uint8_t>(bytes[at]) + 1U;
+        weighed += sum;
     }
-    hash ^= hash >> 33;
-    hash *= kPrime2;
+    std::uint64_t hash = (sum ^ (weighed << 32 | weighed >> 32)) * 0xC2B2AE3D27D4EB4FULL;
     hash ^= hash >> 29;
-    return hash;
+    return hash * 0x165667B19E3779F9ULL ^ weighed;
 }
 
 class Writer {
@@ -225,17 +227,21 @@ public:
             for (const PendingItem& item : node.items) {
                 out.U8(static_cast<std::uint8_t>(item.kind));
                 out.U8(static_cast<std::uint8_t>(item.listed));
-                out.U16(static_cast<std::uint16_t>(item.name.size()));
+                out.U8(static_cast<std::uint8_t>(item.name.size()));
                 out.Raw(item.name);
                 out.U32(item.ref);
             }
         }
+        std::string programs;
         for (const PendingFile& file : files_) {
             out.Stamp(file.stamp);
             out.U8(file.flags);
             out.U32(file.sameIdBefore);
-            out.Text32(file.program);
+            out.U32(static_cast<std::uint32_t>(programs.size()));
+            out.U16(static_cast<std::uint16_t>(file.program.size()));
+            programs += file.program;
         }
+        out.Text32(programs);
         return out.Finish();
     }
 
@@ -318,6 +324,9 @@ private:
         const std::string bytes = EntryBytes(step);
         if (const std::optional<std::string_view> exec = DesktopEntryFile::FirstExec(bytes)) {
             file.program = DesktopEntryFile::ExecProgram(std::string(*exec));
+            if (file.program.size() > kMaxProgram) {
+                return item;
+            }
             const std::optional<DesktopEntryFile::Entry> entry = DesktopEntryFile::Parse(bytes);
             file.flags |= kExec;
             if (entry && entry->application) {
@@ -402,16 +411,15 @@ DesktopIndex::Read(std::string bytes, const std::vector<std::string>& folders, u
         return std::nullopt;
     }
     const std::string_view body = std::string_view(bytes).substr(0, bytes.size() - 8);
-    std::uint64_t stored = 0;
-    for (std::size_t i = 8; i-- > 0;) {
-        stored = (stored << 8) | static_cast<std::uint8_t>(bytes[body.size() + i]);
-    }
-    if (Checksum(body) != stored) {
+    Reader trailer(std::string_view(bytes).substr(body.size()));
+    if (Checksum(body) != trailer.U64()) {
         return std::nullopt;
     }
     DesktopIndex index;
-    auto own = std::make_unique<const std::string>(std::move(bytes));
-    Reader in(std::string_view(*own).substr(kMagic.size(), body.size() - kMagic.size()));
+    index.bytes_ = std::make_unique<const std::string>(std::move(bytes));
+    const std::string_view all = *index.bytes_;
+    Reader in(all.substr(0, body.size()));
+    (void)in.Bytes(kMagic.size());
     if (in.U32() != user) {
         return std::nullopt;
     }
@@ -429,73 +437,111 @@ DesktopIndex::Read(std::string bytes, const std::vector<std::string>& folders, u
     }
     const std::uint32_t nodeCount = in.U32();
     const std::uint32_t fileCount = in.U32();
-    if (!in.Ok() || nodeCount > kMaxNodes || fileCount > kMaxFiles) {
+    if (!in.Ok() || nodeCount > kMaxNodes || fileCount > kMaxFiles ||
+        std::size_t{nodeCount} * kNodeHeadBytes + std::size_t{fileCount} * kFileBytes >
+            in.Remaining()) {
         return std::nullopt;
     }
-    // A reference is a node after its parent (the nodes come in the order
-    // the search enters them, so no way leads back), or a file.
     const auto folderRef = [nodeCount](std::uint32_t ref, std::uint32_t after) {
         return ref == kNoNode || ref == kNotIndexed || (ref < nodeCount && ref > after);
     };
-    // A stamp takes 53 bytes; a node adds its item count, a file its flags,
-    // its ID's link and its program's length.
-    if (std::any_of(index.tops_.begin(), index.tops_.end(),
-                    [&](std::uint32_t top) {
-                        return top != kNoNode && top != kNotIndexed && top >= nodeCount;
-                    }) ||
-        std::size_t{nodeCount} * 57 + std::size_t{fileCount} * 62 > in.Remaining()) {
+    if (std::any_of(index.tops_.begin(), index.tops_.end(), [&](std::uint32_t top) {
+            return top != kNoNode && top != kNotIndexed && top >= nodeCount;
+        })) {
         return std::nullopt;
     }
-    index.nodes_.resize(nodeCount);
-    for (std::uint32_t n = 0; n < nodeCount && in.Ok(); ++n) {
-        Node& node = index.nodes_[n];
-        node.stamp = in.Stamp();
+    // Everything is checked here once, so that what is read later needs no
+    // check: each node's items, each reference (a node comes after its
+    // parent, as the search enters them, so no way leads back), each file.
+    index.nodes_.reserve(nodeCount);
+    for (std::uint32_t n = 0; n < nodeCount; ++n) {
+        index.nodes_.push_back(static_cast<std::uint32_t>(body.size() - in.Remaining()));
+        (void)in.Stamp();
         const std::uint32_t itemCount = in.U32();
-        // Each item takes 9 bytes at least.
-        if (std::size_t{itemCount} * 9 > in.Remaining()) {
+        if (!in.Ok() || std::size_t{itemCount} * (kItemBytes + 1) > in.Remaining()) {
             return std::nullopt;
         }
-        node.items.reserve(itemCount);
-        for (std::uint32_t i = 0; i < itemCount && in.Ok(); ++i) {
-            Item item;
+        for (std::uint32_t i = 0; i < itemCount; ++i) {
             const std::uint8_t kind = in.U8();
             const std::uint8_t listed = in.U8();
-            item.name = in.Bytes(in.U16());
-            item.ref = in.U32();
-            if (kind > static_cast<std::uint8_t>(Item::Kind::Other) ||
-                listed > static_cast<std::uint8_t>(FileKind::Other) || !ValidName(item.name)) {
+            const std::string_view name = in.Bytes(in.U8());
+            const std::uint32_t ref = in.U32();
+            if (!in.Ok() || kind > static_cast<std::uint8_t>(Item::Kind::Other) ||
+                listed > static_cast<std::uint8_t>(FileKind::Other) || !ValidName(name) ||
+                (kind == static_cast<std::uint8_t>(Item::Kind::File) && ref >= fileCount) ||
+                (kind == static_cast<std::uint8_t>(Item::Kind::Folder) && !folderRef(ref, n))) {
                 return std::nullopt;
             }
-            item.kind = static_cast<Item::Kind>(kind);
-            item.listed = static_cast<FileKind>(listed);
-            if ((item.kind == Item::Kind::File && item.ref >= fileCount) ||
-                (item.kind == Item::Kind::Folder && !folderRef(item.ref, n))) {
-                return std::nullopt;
-            }
-            node.items.push_back(item);
         }
     }
-    index.files_.resize(fileCount);
-    for (std::uint32_t f = 0; f < fileCount && in.Ok(); ++f) {
-        File& file = index.files_[f];
-        file.stamp = in.Stamp();
-        const std::uint8_t flags = in.U8();
-        file.sameIdBefore = in.U32();
-        file.program = in.Text32();
-        if (file.sameIdBefore > f) {
-            return std::nullopt;
-        }
-        file.racy = (flags & kRacy) != 0;
-        file.exec = (flags & kExec) != 0;
-        file.application = (flags & kApplication) != 0;
-        file.hidden = (flags & kHidden) != 0;
-        file.terminal = (flags & kTerminal) != 0 ? TerminalKey::True : TerminalKey::False;
-    }
+    index.files_ = fileCount;
+    index.filesAt_ = body.size() - in.Remaining();
+    const std::string_view records = in.Bytes(std::size_t{fileCount} * kFileBytes);
+    const std::string_view programs = in.Text32();
+    index.programsAt_ = body.size() - in.Remaining() - programs.size();
     if (!in.Ok() || !in.AtEnd()) {
         return std::nullopt;
     }
-    index.bytes_ = std::move(own);
+    for (std::uint32_t f = 0; f < fileCount; ++f) {
+        Reader record(records.substr(std::size_t{f} * kFileBytes, kFileBytes));
+        (void)record.Stamp();
+        (void)record.U8();
+        const std::uint32_t before = record.U32();
+        const std::uint32_t at = record.U32();
+        const std::uint16_t length = record.U16();
+        if (before > f || at > programs.size() || length > programs.size() - at) {
+            return std::nullopt;
+        }
+    }
     return index;
+}
+
+bool DesktopIndex::Items::Next(Item& item) {
+    if (left_ == 0) {
+        return false;
+    }
+    --left_;
+    Reader in(rest_);
+    item.kind = static_cast<Item::Kind>(in.U8());
+    item.listed = static_cast<FileKind>(in.U8());
+    item.name = in.Bytes(in.U8());
+    item.ref = in.U32();
+    rest_.remove_prefix(rest_.size() - in.Remaining());
+    return true;
+}
+
+FileStamp DesktopIndex::NodeStamp(std::uint32_t node) const {
+    return Reader(std::string_view(*bytes_).substr(nodes_[node], kStampBytes)).Stamp();
+}
+
+DesktopIndex::Items DesktopIndex::NodeItems(std::uint32_t node) const {
+    const std::string_view from = std::string_view(*bytes_).substr(nodes_[node] + kStampBytes);
+    Reader in(from);
+    const std::uint32_t count = in.U32();
+    return {from.substr(4), count};
+}
+
+DesktopIndex::File DesktopIndex::FileAt(std::uint32_t ref) const {
+    Reader in(
+        std::string_view(*bytes_).substr(filesAt_ + std::size_t{ref} * kFileBytes, kFileBytes));
+    File file;
+    file.stamp = in.Stamp();
+    const std::uint8_t flags = in.U8();
+    file.sameIdBefore = in.U32();
+    const std::uint32_t at = in.U32();
+    file.program = std::string_view(*bytes_).substr(programsAt_ + at, in.U16());
+    file.racy = (flags & kRacy) != 0;
+    file.exec = (flags & kExec) != 0;
+    file.application = (flags & kApplication) != 0;
+    file.hidden = (flags & kHidden) != 0;
+    file.terminal = (flags & kTerminal) != 0 ? TerminalKey::True : TerminalKey::False;
+    return file;
+}
+
+std::uint32_t DesktopIndex::SameIdBefore(std::uint32_t ref) const {
+    Reader in(std::string_view(*bytes_).substr(
+        filesAt_ + std::size_t{ref} * kFileBytes + kStampBytes + 1, 4));
+    return in.U32();
 }
 
 } // namespace zolt

@@ -64,8 +64,8 @@ public:
     // One item of a folder's listing that the search looks at.
     struct Item {
         enum class Kind : std::uint8_t {
-            File,   // an entry file: files[ref]
-            Folder, // a folder: nodes[ref], or kNoNode, kNotIndexed
+            File,   // an entry file: FileAt(ref)
+            Folder, // a folder: node ref, or kNoNode, kNotIndexed
             Other,  // anything else the search steps to (a link), looked at anew
         };
         Kind kind = Kind::Other;
@@ -74,10 +74,17 @@ public:
         std::uint32_t ref = kNoNode;
     };
 
-    // A folder the search entered, as it was.
-    struct Node {
-        FileStamp stamp;
-        std::vector<Item> items;
+    // The items of a node, one after the other, as they are stored.
+    class Items {
+    public:
+        // The next item, or false after the last.
+        bool Next(Item& item);
+
+    private:
+        friend class DesktopIndex;
+        Items(std::string_view rest, std::uint32_t count) : rest_(rest), left_(count) {}
+        std::string_view rest_; // from the next item to the end of the bytes
+        std::uint32_t left_;
     };
 
     // Whether the listing of a folder at depth (its applications folder: 0)
@@ -115,20 +122,26 @@ public:
     [[nodiscard]] std::uint32_t Top(std::size_t i) const {
         return i < tops_.size() ? tops_[i] : kNoNode;
     }
-    [[nodiscard]] const Node& NodeAt(std::uint32_t ref) const { return nodes_[ref]; }
-    [[nodiscard]] const File& FileAt(std::uint32_t ref) const { return files_[ref]; }
-    [[nodiscard]] std::size_t Files() const { return files_.size(); }
+    // A folder the search entered: the stamp it had, and its items.
+    [[nodiscard]] FileStamp NodeStamp(std::uint32_t node) const;
+    [[nodiscard]] Items NodeItems(std::uint32_t node) const;
+    [[nodiscard]] File FileAt(std::uint32_t ref) const;
+    // FileAt(ref).sameIdBefore alone.
+    [[nodiscard]] std::uint32_t SameIdBefore(std::uint32_t ref) const;
+    [[nodiscard]] std::size_t Files() const { return files_; }
     [[nodiscard]] std::size_t Nodes() const { return nodes_.size(); }
 
 private:
     DesktopIndex() = default;
 
-    // What every name and program is a view of: held apart, so that it stays
-    // where it is when the index moves.
+    // The bytes, checked whole and read in place: held apart, so that they
+    // stay where they are when the index moves.
     std::unique_ptr<const std::string> bytes_;
     std::vector<std::uint32_t> tops_;
-    std::vector<Node> nodes_;
-    std::vector<File> files_;
+    std::vector<std::uint32_t> nodes_; // where each node starts in bytes_
+    std::size_t files_ = 0;
+    std::size_t filesAt_ = 0; // where the file records start
+    std::size_t programsAt_ = 0;
 };
 
 } // namespace zolt
