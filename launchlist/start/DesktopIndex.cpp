@@ -46,7 +46,7 @@ enum Flag : std::uint8_t {
 // word, the second sum weighing each word by its place): it tells damage,
 // not tampering, as the file is the user's own in a folder only the user may
 // write.
-std::uint64_t Checksum(std::string_view bytes) {
+std::uint64_t Sum(std::string_view bytes) {
     std::uint64_t sum = 0x9E3779B97F4A7C15ULL;
     std::uint64_t weighed = bytes.size();
     std::size_t at = 0;
@@ -88,7 +88,7 @@ public:
     }
     void Raw(std::string_view bytes) { bytes_ += bytes; }
     [[nodiscard]] std::string Finish() {
-        U64(Checksum(bytes_));
+        U64(DesktopIndex::Checksum(bytes_));
         return std::move(bytes_);
     }
 
@@ -363,6 +363,10 @@ private:
 
 } // namespace
 
+std::uint64_t DesktopIndex::Checksum(std::string_view body) {
+    return Sum(body);
+}
+
 bool DesktopIndex::Considered(std::string_view name, FileKind kind, int depth) {
     if (name == "." || name == "..") {
         return false;
@@ -390,7 +394,7 @@ std::string DesktopIndex::FileName(const std::vector<std::string>& folders, uid_
     }
     static constexpr std::string_view kHex = "0123456789abcdef";
     std::string name = "desktop-entries-";
-    for (std::uint64_t v = Checksum(key), i = 0; i < 16; ++i, v >>= 4) {
+    for (std::uint64_t v = Sum(key), i = 0; i < 16; ++i, v >>= 4) {
         name += kHex[v & 15];
     }
     return name;
@@ -412,7 +416,7 @@ DesktopIndex::Read(std::string bytes, const std::vector<std::string>& folders, u
     }
     const std::string_view body = std::string_view(bytes).substr(0, bytes.size() - 8);
     Reader trailer(std::string_view(bytes).substr(body.size()));
-    if (Checksum(body) != trailer.U64()) {
+    if (Sum(body) != trailer.U64()) {
         return std::nullopt;
     }
     DesktopIndex index;
@@ -489,7 +493,7 @@ DesktopIndex::Read(std::string bytes, const std::vector<std::string>& folders, u
         const std::uint32_t before = record.U32();
         const std::uint32_t at = record.U32();
         const std::uint16_t length = record.U16();
-        if (before > f || at > programs.size() || length > programs.size() - at) {
+        if (!record.Ok() || before > f || at > programs.size() || length > programs.size() - at) {
             return std::nullopt;
         }
     }

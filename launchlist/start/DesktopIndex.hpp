@@ -112,6 +112,10 @@ public:
                                            const PathTrust& trust,
                                            std::optional<std::int64_t> settledBefore = {});
 
+    // The checksum an index's bytes end with, of those before it (8 bytes,
+    // least significant first).
+    [[nodiscard]] static std::uint64_t Checksum(std::string_view body);
+
     // The index in bytes, when they are one of this form, for these folders
     // and this user, whole; nothing otherwise.
     [[nodiscard]] static std::optional<DesktopIndex>
