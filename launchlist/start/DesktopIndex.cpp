@@ -206,6 +206,7 @@ public:
 
     std::string Build(const std::vector<std::string>& folders) {
         std::vector<std::uint32_t> tops;
+        tops.reserve(folders.size());
         for (const std::string& folder : folders) {
             tops.push_back(NodeOf(walker_.List(folder, judge_), "", 0));
         }

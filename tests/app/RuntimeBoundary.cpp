@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
             ? nullptr
             : reinterpret_cast<ZoltFixtureCross*>(::dlsym(module, kZoltFixtureCrossSymbol));
     if (cross == nullptr) {
-        (void)std::fprintf(stderr, "cannot load %s: %s\n", argv[1], ::dlerror());
+        // One thread: dlerror's state is this one's.
+        (void)std::fprintf(stderr, "cannot load %s: %s\n", argv[1],
+                           ::dlerror()); // NOLINT(concurrency-mt-unsafe)
         return 1;
     }
     const Program program;

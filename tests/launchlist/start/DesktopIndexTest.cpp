@@ -141,7 +141,7 @@ TEST(DesktopIndexTest, NeverDecidesOtherwiseThanTheFiles) {
         // asked anew anyway).
         bool noticed = true;
     };
-    const auto entry = [](const char* file, std::string terminal = "true") {
+    const auto entry = [](const char* file, const char* terminal = "true") {
         return [file, terminal](Desktop& d) { d.Entry(file, Desktop::About(d.program, terminal)); };
     };
     const std::vector<Case> cases{
