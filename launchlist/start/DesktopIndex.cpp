@@ -299,10 +299,12 @@ private:
                        const std::string& idPrefix, int depth) {
         PendingItem item{DesktopIndex::Item::Kind::Other, kind, name, DesktopIndex::kNoNode};
         if (kind == FileKind::Directory) {
+            // One the search may not enter now has no node: should it come
+            // to be entered, the index is due again.
             const Arrival step =
                 walker_.Step(folder, name, judge_, {.read = IsDesktopName(name), .list = true});
+            item.kind = DesktopIndex::Item::Kind::Folder;
             if (judge_.Entered(step)) {
-                item.kind = DesktopIndex::Item::Kind::Folder;
                 item.ref = NodeOf(step, idPrefix + name + "-", depth + 1);
             }
             return item;

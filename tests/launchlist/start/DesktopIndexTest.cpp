@@ -181,6 +181,13 @@ TEST(DesktopIndexTest, NeverDecidesOtherwiseThanTheFiles) {
         {"folderMadeWritableByOthers", entry("system/applications/a.desktop"),
          [](Desktop& d) { ::chmod((d.dir / "system/applications").c_str(), 0777); }, std::nullopt,
          false, false},
+        {"subfolderNoLongerOpenToOthers",
+         [](Desktop& d) {
+             d.Entry("system/applications/vendor/a.desktop", Desktop::About(d.program));
+             ::chmod((d.dir / "system/applications/vendor").c_str(), 0777);
+         },
+         [](Desktop& d) { ::chmod((d.dir / "system/applications/vendor").c_str(), 0755); },
+         TerminalKey::True},
         {"entryRenamedUnderAnIdTaken", entry("system/applications/a.desktop"),
          [](Desktop& d) {
              d.Entry("home/applications/b.desktop", Desktop::About("/bin/sh"));
