@@ -190,12 +190,12 @@ int main(int argc, char** argv) {
     zolt::SettingsLocation::Chosen chosen =
         zolt::SettingsLocation::Choose(programPath, rules, settingsFacts, walker);
     const zolt::SettingsFile settings(std::move(chosen.location), rules, walker, user);
-    // --edit draws nothing, starts nothing and never searches for a first list.
     const zolt::LinuxDirectoryEnumerator directories(walker);
     const std::optional<std::string> path = zolt::Environment::Variable("PATH");
     const zolt::DesktopEntrySearch desktopEntries =
         DesktopEntriesOfThisProcess(path, walker, directories, user);
     const IndexUpdate indexUpdate(desktopEntries);
+    // --edit draws nothing, starts nothing and never searches for a first list.
     std::optional<zolt::StartupOutcome> outcome;
     if (!edit) {
         outcome = StartDrawn(settings, std::move(chosen.walk), rules, walker, directories, user,
