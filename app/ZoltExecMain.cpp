@@ -6,6 +6,11 @@
 // When the program cannot be started, the reason is printed and the terminal
 // kept open a while, since the terminal would otherwise close before anyone
 // could read it.
+//
+// It stands between the terminal and the program at every terminal start, so
+// it costs what a plain C program would: the words are decoded where they
+// lie, and nothing but the C library is loaded (the build links no C++
+// runtime it would need).
 #include "launchlist/start/HexWord.hpp"
 
 #include <cerrno>
@@ -13,21 +18,21 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
-#include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr int kSecondsShown = 10;
 
-// Shows message and waits for Enter, or kSecondsShown seconds. Standard input
-// that is no terminal (a test's /dev/null or pipe) ends the wait when it
-// ends or delivers anything.
-int Fail(const std::string& message) {
+// Shows the message, written as its parts, and waits for Enter, or
+// kSecondsShown seconds. Standard input that is no terminal (a test's
+// /dev/null or pipe) ends the wait when it ends or delivers anything.
+int Fail(const char* first, const char* second = "", const char* third = "",
+         const char* fourth = "", const char* fifth = "") {
     // Standard error is the only place to tell; a failed write has no other.
-    (void)std::fprintf(stderr, "zolt-exec: %s\n(Press Enter to close, or wait %d seconds.)\n",
-                       message.c_str(), kSecondsShown);
+    (void)std::fprintf(stderr,
+                       "zolt-exec: %s%s%s%s%s\n(Press Enter to close, or wait %d seconds.)\n",
+                       first, second, third, fourth, fifth, kSecondsShown);
     (void)std::fflush(stderr);
     pollfd input{STDIN_FILENO, POLLIN, 0};
     while (::poll(&input, 1, kSecondsShown * 1000) < 0 && errno == EINTR) {
@@ -38,29 +43,24 @@ int Fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Only for strerror's language: the words themselves are locale-free. The
-    // helper has one thread; an unknown locale leaves the messages in English.
-    (void)std::setlocale(LC_ALL, ""); // NOLINT(concurrency-mt-unsafe)
     if (argc < 3) {
         return Fail("starts a program for Zolt inside a terminal, and is not meant to be run by "
                     "hand");
     }
-    std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
-        auto word = zolt::HexWord::Decode(argv[i]);
-        if (!word) {
-            return Fail("word " + std::to_string(i) + " was changed on its way here: \"" + argv[i] +
-                        "\"");
+        // A word that is not one is left as it came, for the message.
+        if (!zolt::HexWord::DecodeInPlace(argv[i])) {
+            char number[16];
+            (void)std::snprintf(number, sizeof number, "%d", i);
+            return Fail("word ", number, " was changed on its way here: \"", argv[i], "\"");
         }
-        words.push_back(std::move(*word));
     }
-    std::vector<char*> args;
-    for (auto it = words.begin() + 1; it != words.end(); ++it) {
-        args.push_back(it->data());
-    }
-    args.push_back(nullptr);
-    ::execv(words.front().c_str(), args.data());
+    ::execv(argv[1], argv + 2);
     const int error = errno;
-    return Fail("cannot start \"" + words.front() +
-                "\": " + std::strerror(error)); // NOLINT(concurrency-mt-unsafe): one thread
+    // Only for strerror's language, so only once nothing started: the words
+    // themselves are locale-free. The helper has one thread; an unknown
+    // locale leaves the messages in English.
+    (void)std::setlocale(LC_ALL, ""); // NOLINT(concurrency-mt-unsafe)
+    return Fail("cannot start \"", argv[1],
+                "\": ", std::strerror(error)); // NOLINT(concurrency-mt-unsafe): one thread
 }

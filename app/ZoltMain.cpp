@@ -8,6 +8,7 @@
 #include "app/UiStart.hpp"
 #include "app/XdgFolders.hpp"
 #include "launchlist/start/DesktopEntries.hpp"
+#include "launchlist/start/DesktopIndex.hpp"
 #include "launchlist/start/PlannedLauncher.hpp"
 #include "launchlist/start/Startup.hpp"
 #include "launchlist/start/StartupOutcome.hpp"
@@ -53,21 +54,35 @@ int Answer(std::string_view text) {
     return 0;
 }
 
+// What a start asks of the desktop entries: the applications folders the
+// environment names, and the index kept of them in the cache folder.
+zolt::DesktopEntrySearch DesktopEntriesOfThisProcess(const std::optional<std::string>& path,
+                                                     const zolt::Walker& walker,
+                                                     const zolt::DirectoryEnumerator& directories,
+                                                     const zolt::UserFacts& user) {
+    const std::optional<std::string> dataHome = zolt::Environment::Variable("XDG_DATA_HOME");
+    const std::optional<std::string> dataDirs = zolt::Environment::Variable("XDG_DATA_DIRS");
+    const std::optional<std::string> cacheHome = zolt::Environment::Variable("XDG_CACHE_HOME");
+    const std::optional<std::string> home = zolt::Environment::Variable("HOME");
+    return {zolt::DesktopEntryFile::ApplicationFolders(dataHome ? dataHome->c_str() : nullptr,
+                                                       dataDirs ? dataDirs->c_str() : nullptr,
+                                                       home ? home->c_str() : nullptr),
+            path,
+            walker,
+            directories,
+            user,
+            zolt::DesktopIndex::Folder(cacheHome ? cacheHome->c_str() : nullptr,
+                                       home ? home->c_str() : nullptr)};
+}
+
 // The start-up work: the list (found on a first run), the draw, the start.
 zolt::StartupOutcome StartDrawn(const zolt::SettingsFile& settings,
                                 std::optional<zolt::Arrival> chosen, const zolt::TextRules& rules,
-                                const zolt::Walker& walker, const zolt::UserFacts& user,
-                                const std::string& programFolder) {
-    const zolt::LinuxDirectoryEnumerator directories(walker);
-    const std::optional<std::string> path = zolt::Environment::Variable("PATH");
-    const std::optional<std::string> dataHome = zolt::Environment::Variable("XDG_DATA_HOME");
-    const std::optional<std::string> dataDirs = zolt::Environment::Variable("XDG_DATA_DIRS");
-    const std::optional<std::string> home = zolt::Environment::Variable("HOME");
-    const zolt::DesktopEntrySearch desktopEntries(
-        zolt::DesktopEntryFile::ApplicationFolders(dataHome ? dataHome->c_str() : nullptr,
-                                                   dataDirs ? dataDirs->c_str() : nullptr,
-                                                   home ? home->c_str() : nullptr),
-        path, walker, directories, user);
+                                const zolt::Walker& walker,
+                                const zolt::DirectoryEnumerator& directories,
+                                const zolt::UserFacts& user, const std::optional<std::string>& path,
+                                const std::string& programFolder,
+                                const zolt::DesktopEntries& desktopEntries) {
     const zolt::SystemProgramReader programs;
     const zolt::SystemSpawner spawner;
     zolt::PlannedLauncher launcher(zolt::StartFacts{path, programFolder, user},
@@ -77,6 +92,28 @@ zolt::StartupOutcome StartDrawn(const zolt::SettingsFile& settings,
                                                 walker, directories, launcher, clock});
     return zolt::StartupOutcome::Run(startup);
 }
+
+// Once the program ends, after its windows: the index of the desktop entries
+// built anew where the start found it out of date, so that building it never
+// holds up a start, and nothing of it outlives the program.
+class IndexUpdate {
+public:
+    explicit IndexUpdate(const zolt::DesktopEntrySearch& search) : search_(search) {}
+    IndexUpdate(const IndexUpdate&) = delete;
+    IndexUpdate& operator=(const IndexUpdate&) = delete;
+    ~IndexUpdate() {
+        try {
+            if (search_.IndexStale()) {
+                (void)search_.UpdateIndex();
+            }
+        } catch (...) {
+            // A start without an index is as right, only slower.
+        }
+    }
+
+private:
+    const zolt::DesktopEntrySearch& search_;
+};
 
 } // namespace
 
@@ -153,10 +190,16 @@ int main(int argc, char** argv) {
     zolt::SettingsLocation::Chosen chosen =
         zolt::SettingsLocation::Choose(programPath, rules, settingsFacts, walker);
     const zolt::SettingsFile settings(std::move(chosen.location), rules, walker, user);
+    const zolt::LinuxDirectoryEnumerator directories(walker);
+    const std::optional<std::string> path = zolt::Environment::Variable("PATH");
+    const zolt::DesktopEntrySearch desktopEntries =
+        DesktopEntriesOfThisProcess(path, walker, directories, user);
+    const IndexUpdate indexUpdate(desktopEntries);
     // --edit draws nothing, starts nothing and never searches for a first list.
     std::optional<zolt::StartupOutcome> outcome;
     if (!edit) {
-        outcome = StartDrawn(settings, std::move(chosen.walk), rules, walker, user, programFolder);
+        outcome = StartDrawn(settings, std::move(chosen.walk), rules, walker, directories, user,
+                             path, programFolder, desktopEntries);
     }
 
     try {

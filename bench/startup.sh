@@ -14,7 +14,12 @@
 # few milliseconds over that floor. Then the same figures
 # for large settings files against the one-entry start, side by side:
 # 100,000 entries (about 6.4 MB) and a hand-edited Count=2147483647 over one
-# 255-byte entry; every entry there names the same window program.
+# 255-byte entry; every entry there names the same window program. Then
+# exec -> drawn program started with none, 50 and 3,000 desktop files in the
+# applications folders (none for the marker, so every start looks through all
+# of them) beside the marker run directly, and what the terminal helper adds
+# to a start (exec -> marker started through zolt-exec) beside a plain C
+# program that does the same (HexExec.c). The bench keeps its own cache folder.
 #
 #   bench/startup.sh [BUILD_DIR (build/release)] [RUNS (15)]
 set -euo pipefail
@@ -25,9 +30,12 @@ zolt_bin=$build/app/zolt
 module=$build/app/zolt-ui.so
 minimal_bin=$build/bench/zolt_minimal_window
 marker_bin=$build/bench/zolt_start_marker
+hex_exec=$build/bench/zolt_hex_exec
+helper_bin=$build/app/zolt-exec
 watcher=$build/tests/zolt_map_watcher
 [ -x "$watcher" ] || watcher=$build/bench/zolt_map_watcher
-for f in "$zolt_bin" "$module" "$minimal_bin" "$marker_bin" "$watcher" /usr/bin/time; do
+for f in "$zolt_bin" "$module" "$minimal_bin" "$marker_bin" "$watcher" "$hex_exec" "$helper_bin" \
+    /usr/bin/time; do
     [ -e "$f" ] || { echo "missing $f (cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
 done
 
@@ -60,6 +68,8 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
     --print-address=1 --print-pid=1)
 export DBUS_SESSION_BUS_ADDRESS
 export ZOLT_BENCH_STAMP=$work/marker.t
+# What zolt keeps for itself between starts stays in the bench's folder.
+export XDG_CACHE_HOME=$work/cache
 
 mkdir "$work/bin"
 cp "$marker_bin" "$work/bin/marker"
@@ -217,3 +227,67 @@ for kind in big huge; do
         "$kb" "$(ratio "$kb" "$ob")" "$(goal "$(ratio "$kb" "$ob")" 1.30)" \
         "$kr" "$(ratio "$kr" "$or")" "$(goal "$(ratio "$kr" "$or")" 1.30)"
 done
+
+# Desktop files: each start looks for an entry that starts the marker (none
+# does), in an applications folder of none, 50 or 3,000 files and an empty
+# home one. The first start of each fills zolt's cache.
+mkdir -p "$work/desk/home" "$work/desk/0"
+for n in 50 3000; do
+    mkdir -p "$work/desk/$n/applications"
+    for i in $(seq "$n"); do
+        printf '[Desktop Entry]\nType=Application\nName=App %s\nExec=/usr/bin/zolt-bench-app%s %%U\nTerminal=false\n' \
+            "$i" "$i" >"$work/desk/$n/applications/app$i.desktop"
+    done
+done
+run_desktop() { # KIND DATA_DIRS
+    local t0
+    rm -f "$work/marker.t"
+    t0=$EPOCHREALTIME
+    XDG_DATA_HOME=$work/desk/home XDG_DATA_DIRS=$2 "$work/app/zolt"
+    started[$1]+="$(awk -v a="$t0" -v b="$(cat "$work/marker.t")" 'BEGIN { printf "%.2f", (b - a) * 1000 }') "
+}
+run_alone() { # KIND COMMAND...: exec -> stamp of a command that ends by itself
+    local kind=$1 t0
+    shift
+    rm -f "$work/marker.t"
+    t0=$EPOCHREALTIME
+    "$@"
+    started[$kind]+="$(awk -v a="$t0" -v b="$(cat "$work/marker.t")" 'BEGIN { printf "%.2f", (b - a) * 1000 }') "
+}
+for n in 0 50 3000; do run_desktop warm "$work/desk/$n"; done
+started=()
+for _ in $(seq "$runs"); do
+    run_alone alone "$work/bin/marker"
+    for n in 0 50 3000; do run_desktop "desk$n" "$work/desk/$n"; done
+done
+da=$(median "${started[alone]}")
+echo "Desktop files, exec -> drawn program started, median of $runs alternating runs each:"
+printf '  the marker run directly:  %s ms\n' "$da"
+for n in 0 50 3000; do
+    ka=$(median "${started[desk$n]}")
+    printf '  zolt, %4s desktop files: %s ms, adds %s ms, %s\n' "$n" "$ka" \
+        "$(awk -v a="$ka" -v b="$da" 'BEGIN { printf "%.2f", a - b }')" \
+        "$(awk -v a="$ka" -v b="$da" 'BEGIN { print (a - b <= 1 ? "goal met (<= 1 ms)" : "goal missed (> 1 ms)") }')"
+done
+
+# The terminal helper's part of a terminal start: its words turned back into
+# the command and executed, beside a plain C program doing the same.
+hex() { printf x; printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n'; }
+words=("$(hex "$work/bin/marker")" "$(hex marker)")
+run_alone warm "$helper_bin" "${words[@]}"
+run_alone warm "$hex_exec" "${words[@]}"
+started=()
+for _ in $(seq $((5 * runs))); do
+    run_alone alone "$work/bin/marker"
+    run_alone helper "$helper_bin" "${words[@]}"
+    run_alone plain "$hex_exec" "${words[@]}"
+done
+da=$(median "${started[alone]}")
+ha=$(median "${started[helper]}")
+pa=$(median "${started[plain]}")
+echo "The terminal helper, exec -> drawn program started, median of $((5 * runs)) alternating runs each:"
+printf '  the marker run directly: %s ms\n' "$da"
+printf '  through zolt-exec:       %s ms, adds %s ms\n' "$ha" \
+    "$(awk -v a="$ha" -v b="$da" 'BEGIN { printf "%.2f", a - b }')"
+printf '  through plain C:         %s ms, adds %s ms (the floor here)\n' "$pa" \
+    "$(awk -v a="$pa" -v b="$da" 'BEGIN { printf "%.2f", a - b }')"

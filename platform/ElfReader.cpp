@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <elf.h>
 #include <string_view>
@@ -77,12 +78,14 @@ bool Fits(std::uint64_t fileSize, std::uint64_t offset, std::uint64_t size) {
     return offset <= fileSize && size <= fileSize - offset;
 }
 
-// Where the reader's bytes come from: an open file read with pread, or bytes
-// in memory. Either way a read outside the bytes fails before anything is
-// copied.
+// Where the reader's bytes come from: an open file read with pread (past the
+// head already read), or bytes in memory. Either way a read outside the bytes
+// fails before anything is copied.
 class Source {
 public:
-    explicit Source(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    Source(int fd, std::uint64_t size, std::string_view head)
+        : fd_(fd), bytes_(head.substr(0, std::min<std::uint64_t>(head.size(), size))), size_(size) {
+    }
     explicit Source(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
 
     [[nodiscard]] std::uint64_t Size() const { return size_; }
@@ -96,7 +99,7 @@ public:
         if (size == 0) {
             return true; // out may be an empty buffer's null pointer
         }
-        if (fd_ < 0) {
+        if (fd_ < 0 || (offset <= bytes_.size() && size <= bytes_.size() - offset)) {
             std::memcpy(out, bytes_.data() + offset, size);
             return true;
         }
@@ -268,11 +271,20 @@ std::optional<ElfReader::Image> ReadImage(const Source& source) {
 } // namespace
 
 std::optional<ElfReader::Image> ElfReader::Read(int fd) {
+    std::array<char, kHeadBytes> head; // as much as the read fills
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd, head.data(), head.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    return Read(fd, std::string_view(head.data(), n > 0 ? static_cast<std::size_t>(n) : 0));
+}
+
+std::optional<ElfReader::Image> ElfReader::Read(int fd, std::string_view head) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    return ReadImage(Source(fd, static_cast<std::uint64_t>(st.st_size)));
+    return ReadImage(Source(fd, static_cast<std::uint64_t>(st.st_size), head));
 }
 
 std::optional<ElfReader::Image> ElfReader::Parse(std::string_view bytes) {

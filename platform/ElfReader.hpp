@@ -29,8 +29,15 @@ struct Image {
 };
 
 // nullopt when fd is not an ELF file or its header is unusable (unknown
-// class, byte order or version). The file position is not used.
+// class, byte order or version). The file position is not used. The file's
+// first bytes are read at once, since the header, the program headers and
+// most string tables lie there: head, when given, is what the caller read
+// from offset 0 already (as many bytes as it holds).
 [[nodiscard]] std::optional<Image> Read(int fd);
+[[nodiscard]] std::optional<Image> Read(int fd, std::string_view head);
+
+// How many of a file's first bytes Read takes in one read.
+inline constexpr std::size_t kHeadBytes = 16384;
 
 // The same reading of a file's bytes held in memory: Parse(bytes) is what Read
 // gives for a file holding exactly bytes.

@@ -116,7 +116,8 @@ struct ElfImage {
     }
 };
 
-// Reads bytes from a file, and checks that parsing them in memory agrees.
+// Reads bytes from a file, and checks that parsing them in memory agrees,
+// and so does a read that was handed any part of the file's first bytes.
 std::optional<ElfReader::Image> ReadBytes(const std::string& bytes) {
     test::TempDir dir;
     const std::string file = dir / "image";
@@ -124,6 +125,11 @@ std::optional<ElfReader::Image> ReadBytes(const std::string& bytes) {
     const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     auto image = ElfReader::Read(fd.get());
     EXPECT_EQ(ElfReader::Parse(bytes), image);
+    for (const std::size_t head :
+         {std::size_t{0}, std::size_t{1}, std::size_t{63}, bytes.size() / 2, bytes.size()}) {
+        EXPECT_EQ(ElfReader::Read(fd.get(), std::string_view(bytes).substr(0, head)), image)
+            << head;
+    }
     return image;
 }
 

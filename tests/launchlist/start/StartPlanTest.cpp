@@ -551,9 +551,23 @@ TEST(HexWordTest, EveryByteRoundTripsAndOnlyEncodedWordsDecode) {
     EXPECT_EQ(HexWord::Encode(""), "x");
     EXPECT_EQ(HexWord::Decode("x"), "");
     EXPECT_EQ(HexWord::Encode("-e \xff"), "x2d6520ff");
+    // In place, as the helper decodes its own words: the bytes end at their
+    // count, NULs included, and a word that is not one stays as it was.
+    std::string inPlace = word;
+    ASSERT_TRUE(HexWord::DecodeInPlace(inPlace.data()));
+    EXPECT_EQ(inPlace.substr(0, all.size()), all);
+    EXPECT_EQ(inPlace[all.size()], '\0');
     for (const char* bad : {"", "2d65", "x2d6", "x2D65", "X2d65", "x2g", "x2d 65", "xx2d"}) {
         EXPECT_EQ(HexWord::Decode(bad), std::nullopt) << bad;
+        std::string kept(bad);
+        EXPECT_FALSE(HexWord::DecodeInPlace(kept.data())) << bad;
+        EXPECT_EQ(kept, bad);
     }
+    // A NUL inside a word is no digit.
+    EXPECT_EQ(HexWord::Decode(std::string_view("x2d\0"
+                                               "65",
+                                               6)),
+              std::nullopt);
 }
 
 } // namespace
