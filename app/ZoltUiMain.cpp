@@ -26,7 +26,6 @@ int RunWindows(const zolt::UiStart& start) {
     }
     app->SetTitle(QStringLiteral(ZOLT_TITLE));
     QGuiApplication::setDesktopFileName(QStringLiteral(ZOLT_APP_ID));
-    QApplication::setWindowIcon(zolt::ProgramIcon());
 
     const zolt::CollatorOnFirstUse collator(*start.rules);
     zolt::QtStandardDialogs dialogs(*start.walker);
@@ -34,12 +33,15 @@ int RunWindows(const zolt::UiStart& start) {
     if (start.mode == zolt::UiStart::Mode::Edit) {
         // The dialog as a click on the message window opens it, with no window
         // beneath: closing it, by OK, Cancel or its close box, ends the program.
+        QApplication::setWindowIcon(zolt::ProgramIcon());
         const zolt::WindowOwner<zolt::TForm2> Form2(form2Services);
         Form2->show();
         return QApplication::exec();
     }
     zolt::TForm1 Form1(*start.outcome, start.started, form2Services);
     app->NameInTaskList(Form1);
+    // The message shows sooner without it; the dialog a click opens has it.
+    zolt::ProgramIconOnceShown(Form1);
     Form1.show();
     return QApplication::exec();
 }

@@ -22,6 +22,9 @@
 # program that does the same (HexExec.c). The bench keeps its own cache folder.
 #
 #   bench/startup.sh [BUILD_DIR (build/release)] [RUNS (15)]
+#
+# On a busy machine, give it cores of its own: taskset -c 12,13 bench/startup.sh
+# (two cores, the display server on them too).
 set -euo pipefail
 
 build=$(realpath "${1:-build/release}")
@@ -67,6 +70,10 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 { read -r DBUS_SESSION_BUS_ADDRESS && read -r bus_pid; } < <(dbus-daemon --session --fork \
     --print-address=1 --print-pid=1)
 export DBUS_SESSION_BUS_ADDRESS
+# And a runtime folder of the user's, as a session has: without one, both
+# programs' toolkit would make one in /tmp and warn at every run.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 export ZOLT_BENCH_STAMP=$work/marker.t
 # What zolt keeps for itself between starts stays in the bench's folder.
 export XDG_CACHE_HOME=$work/cache

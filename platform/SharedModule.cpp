@@ -10,7 +10,11 @@ SharedModule SharedModule::Load(const Arrival& module) {
     const std::string& path = module.path();
     // What a window toolkit loads registers exit handlers and thread-local
     // destructors; unmapped before they run, they would jump into nothing.
-    constexpr int kMode = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+    // Bound as a linked program is: each function at its first call, not all
+    // of them here, which costs the start a good part of a millisecond. The
+    // module itself leaves nothing undefined, and a library short of the
+    // versions it needs is refused here all the same.
+    constexpr int kMode = RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE;
     void* handle = nullptr;
     if (module.entry().ok()) {
         const std::string opened = "/proc/self/fd/" + std::to_string(module.entry().get());

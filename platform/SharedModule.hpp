@@ -13,11 +13,11 @@ namespace zolt {
 // until then.
 class SharedModule {
 public:
-    // Loads the file a walk reached and opened for reading, with every symbol
-    // bound at once, its own symbols kept out of the global scope: the very
-    // file the walk judged, through its descriptor (/proc/self/fd), or by
-    // the walk's path where /proc is not there. Throws std::runtime_error
-    // with the loader's message when it cannot be loaded.
+    // Loads the file a walk reached and opened for reading, its functions
+    // bound as they are first called, its own symbols kept out of the global
+    // scope: the very file the walk judged, through its descriptor
+    // (/proc/self/fd), or by the walk's path where /proc is not there. Throws
+    // std::runtime_error with the loader's message when it cannot be loaded.
     [[nodiscard]] static SharedModule Load(const Arrival& module);
 
     ~SharedModule();

@@ -16,6 +16,7 @@
 #include "support/TestNames.hpp"
 #include "ui/Unit1.hpp"
 #include "ui/Unit2.hpp"
+#include "ui/framework/Fonts.hpp"
 #include "ui/framework/ListBox.hpp"
 #include "ui/framework/RadioButton.hpp"
 #include "ui/framework/StaticLabel.hpp"
@@ -104,11 +105,13 @@ protected:
         return form;
     }
 
-    // The run names the face it limited fontconfig to: the windows must get it.
+    // The run names the face it limited fontconfig to: the windows must get
+    // it, and a label draws with it too.
     static void ExpectTheRunsFace(const QWidget& widget) {
         const QString wanted = qEnvironmentVariable("ZOLT_TEST_FONT");
         if (!wanted.isEmpty()) {
             EXPECT_EQ(QFontInfo(widget.font()).family(), wanted);
+            EXPECT_EQ(QFontInfo(Fonts::Drawn(widget.font())).family(), wanted);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "ui/framework/Fonts.hpp"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPaintDevice>
@@ -20,6 +21,27 @@ QFont FormFont() {
     font.setFamilies(Families());
     font.setPixelSize(12);
     return font;
+}
+
+QFont Drawn(const QFont& font) {
+    const QStringList families = font.families();
+    if (families.size() < 2) {
+        return font;
+    }
+    // Asked for at every repaint: looked up once per list.
+    static QHash<QString, QString> given;
+    const QString key =
+        families.join(QChar(u'\n')) + (font.italic() ? QStringLiteral("\ni") : QString());
+    auto found = given.constFind(key);
+    if (found == given.constEnd()) {
+        found = given.insert(key, QFontInfo(font).family());
+    }
+    if (found->isEmpty()) {
+        return font;
+    }
+    QFont drawn = font;
+    drawn.setFamilies({*found});
+    return drawn;
 }
 
 Reach DrawnReach(const QFont& font, const QPaintDevice* device) {

@@ -21,7 +21,7 @@ struct Free {
 template <typename T> using Reply = std::unique_ptr<T, Free>;
 
 // The atoms this file uses, asked for all at once: one round trip to the
-// server, not one each, while the window waits to map.
+// server, not one each.
 enum Name : std::size_t {
     kProtocols,
     kTakeFocus,
@@ -40,19 +40,50 @@ constexpr std::array<std::string_view, kNames> kAtomNames{"WM_PROTOCOLS",
                                                           "_NET_WM_STATE_SKIP_TASKBAR",
                                                           "_NET_WM_STATE_SKIP_PAGER"};
 
-std::array<xcb_atom_t, kNames> InternAtoms(xcb_connection_t* c) {
-    std::array<xcb_intern_atom_cookie_t, kNames> cookies{};
-    for (std::size_t i = 0; i < kNames; ++i) {
-        cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(kAtomNames[i].size()),
-                                     kAtomNames[i].data());
+// The atoms asked for as soon as there is a connection, so the answer has
+// arrived by the time the window maps; not taken, the answers are dropped.
+class AtomsAsked {
+public:
+    explicit AtomsAsked(xcb_connection_t* c) : c_(c) {
+        for (std::size_t i = 0; i < kNames; ++i) {
+            cookies_[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(kAtomNames[i].size()),
+                                          kAtomNames[i].data());
+        }
+        xcb_flush(c);
     }
-    std::array<xcb_atom_t, kNames> atoms{};
-    for (std::size_t i = 0; i < kNames; ++i) {
-        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
-        atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    ~AtomsAsked() {
+        if (!taken_) {
+            for (const xcb_intern_atom_cookie_t cookie : cookies_) {
+                xcb_discard_reply(c_, cookie.sequence);
+            }
+        }
     }
-    return atoms;
-}
+    AtomsAsked(const AtomsAsked&) = delete;
+    AtomsAsked& operator=(const AtomsAsked&) = delete;
+    AtomsAsked(AtomsAsked&&) = delete;
+    AtomsAsked& operator=(AtomsAsked&&) = delete;
+
+    [[nodiscard]] xcb_connection_t* connection() const { return c_; }
+
+    // The answers, waited for the first time.
+    const std::array<xcb_atom_t, kNames>& Atoms() {
+        if (!taken_) {
+            taken_ = true;
+            for (std::size_t i = 0; i < kNames; ++i) {
+                const Reply<xcb_intern_atom_reply_t> reply(
+                    xcb_intern_atom_reply(c_, cookies_[i], nullptr));
+                atoms_[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+            }
+        }
+        return atoms_;
+    }
+
+private:
+    xcb_connection_t* c_;
+    std::array<xcb_intern_atom_cookie_t, kNames> cookies_{};
+    std::array<xcb_atom_t, kNames> atoms_{};
+    bool taken_ = false;
+};
 
 xcb_get_property_cookie_t AskAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
     return xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 64);
@@ -74,15 +105,10 @@ void SetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
 }
 
 // What an X window manager reads when the window maps.
-void DescribeToWindowManager(QWindow& native) {
-    // Qt answers for X even on a platform that has no X server behind it.
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-    if (c == nullptr) {
-        return;
-    }
+void DescribeToWindowManager(QWindow& native, AtomsAsked& asked) {
+    xcb_connection_t* c = asked.connection();
     const auto window = static_cast<xcb_window_t>(native.winId());
-    const std::array<xcb_atom_t, kNames> atom = InternAtoms(c);
+    const std::array<xcb_atom_t, kNames>& atom = asked.Atoms();
     const xcb_get_property_cookie_t protocolsAsked = AskAtoms(c, window, atom[kProtocols]);
     const xcb_get_property_cookie_t typesAsked = AskAtoms(c, window, atom[kType]);
     const xcb_get_property_cookie_t statesAsked = AskAtoms(c, window, atom[kState]);
@@ -121,17 +147,25 @@ void DescribeToWindowManager(QWindow& native) {
 class NotificationHints : public QObject {
 public:
     explicit NotificationHints(QWidget& window) : QObject(&window) {
-        window.installEventFilter(this);
+        // Qt answers for X even on a platform that has no X server behind it.
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr) {
+            asked_ = std::make_unique<AtomsAsked>(c);
+            window.installEventFilter(this);
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
+        if (event->type() == QEvent::Show && asked_) {
             if (QWindow* native = static_cast<QWidget*>(watched)->windowHandle()) {
-                DescribeToWindowManager(*native);
+                DescribeToWindowManager(*native, *asked_);
             }
         }
         return false;
     }
+
+private:
+    std::unique_ptr<AtomsAsked> asked_;
 };
 
 } // namespace

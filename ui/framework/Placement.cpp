@@ -12,6 +12,10 @@ namespace zolt {
 namespace {
 
 QScreen* TargetScreen() {
+    // Asking where the pointer is waits for the display server.
+    if (QGuiApplication::screens().size() == 1) {
+        return QGuiApplication::primaryScreen();
+    }
     if (QScreen* under = QGuiApplication::screenAt(QCursor::pos())) {
         return under;
     }

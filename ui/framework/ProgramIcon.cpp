@@ -1,7 +1,12 @@
 #include "ui/framework/ProgramIcon.hpp"
 
+#include <QApplication>
+#include <QEvent>
 #include <QImageReader>
 #include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 // Outside any namespace: the resource's initialiser is a global function.
 static void InitIcons() {
@@ -21,6 +26,43 @@ QIcon ProgramIcon() {
         icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
     return icon;
+}
+
+namespace {
+
+// Watches the window's native window from its first showing on, and hands
+// out the icon from the event loop once that is exposed, so the paint the
+// exposure asks for goes first.
+class IconOnceShown : public QObject {
+public:
+    explicit IconOnceShown(QWidget& window) : QObject(&window), window_(&window) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show) {
+            window_->removeEventFilter(this);
+            if (QWindow* native = window_->windowHandle()) {
+                native_ = native;
+                native->installEventFilter(this);
+            }
+        } else if (watched == native_ && event->type() == QEvent::Expose && native_->isExposed()) {
+            native_->removeEventFilter(this);
+            native_ = nullptr;
+            QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(ProgramIcon()); });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QWindow* native_ = nullptr;
+};
+
+} // namespace
+
+void ProgramIconOnceShown(QWidget& window) {
+    new IconOnceShown(window); // owned by the window
 }
 
 } // namespace zolt

@@ -42,7 +42,7 @@ protected:
             painter->setClipRect(QRectF(parent->contentsRect()).translated(-label_->pos()),
                                  Qt::IntersectClip);
         }
-        painter->setFont(label_->font());
+        painter->setFont(Fonts::Drawn(label_->font()));
         painter->setPen(label_->palette().color(group, label_->foregroundRole()));
         painter->drawText(label_->TextOrigin(), label_->text());
         painter->restore();
@@ -73,8 +73,9 @@ void StaticLabel::setPixelHeight(int pixels) {
 
 QPointF StaticLabel::TextOrigin() const {
     const QRectF box = contentsRect();
-    const Fonts::Reach reach = Fonts::DrawnReach(font(), this);
-    const qreal width = QFontMetricsF(font(), this).horizontalAdvance(text());
+    const QFont drawn = Fonts::Drawn(font());
+    const Fonts::Reach reach = Fonts::DrawnReach(drawn, this);
+    const qreal width = QFontMetricsF(drawn, this).horizontalAdvance(text());
     const Qt::Alignment align = alignment();
     qreal x = box.left();
     if (align & Qt::AlignHCenter) {
@@ -94,7 +95,7 @@ QPointF StaticLabel::TextOrigin() const {
 }
 
 QRectF StaticLabel::TextArea() const {
-    const QFontMetricsF metrics(font(), this);
+    const QFontMetricsF metrics(Fonts::Drawn(font()), this);
     const QPointF origin = TextOrigin();
     const QRectF line(0, -metrics.ascent(), metrics.horizontalAdvance(text()),
                       metrics.ascent() + metrics.descent());

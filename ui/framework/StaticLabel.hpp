@@ -9,9 +9,10 @@ namespace zolt {
 // text is plain text: a file name that looks like markup shows as it is.
 //
 // It draws its one line of text whole, with whatever face stands in for the
-// window font: placed in its box by how far the glyphs really reach (see
-// Fonts::DrawnReach), and painted past the box where they reach further, as
-// far as the parent allows. The box alone takes the clicks.
+// window font (asked for alone, Fonts::Drawn): placed in its box by how far
+// the glyphs really reach (see Fonts::DrawnReach), and painted past the box
+// where they reach further, as far as the parent allows. The box alone takes
+// the clicks.
 class StaticLabel : public QLabel {
     Q_OBJECT
     // The character height in pixels, keeping the rest of the font.
