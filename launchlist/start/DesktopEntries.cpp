@@ -363,9 +363,14 @@ bool DesktopEntrySearch::UpdateIndex(std::optional<std::int64_t> settledBefore) 
     if (open || !judge.Lasting(place) || !judge.In(place.note()).Closed()) {
         return false;
     }
-    return WholeFile::Rewrite(place, [&bytes](const WholeFile::ReadAt&,
-                                              const WholeFile::Append& out) { return out(bytes); })
-        .has_value();
+    const WholeFile::Outcome::Status status =
+        WholeFile::Rewrite(place, [&bytes](const WholeFile::ReadAt&, const WholeFile::Append& out) {
+            return out(bytes) ? WholeFile::Made::Written : WholeFile::Made::Failed;
+        }).status;
+    // An index not yet flushed, or one whose old file kept a hidden name, is
+    // still the index a start reads.
+    return status != WholeFile::Outcome::Status::Refused &&
+           status != WholeFile::Outcome::Status::Changed;
 }
 
 } // namespace zolt

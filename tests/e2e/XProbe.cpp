@@ -26,6 +26,13 @@
 //                                FIFO, prints "mapped" once it is, and stays
 //                                until killed: a window that surely maps
 //                                after whatever the caller waited for
+//   zolt_x_probe ready           maps a small window, asks the window
+//                                manager to activate it as a pager would,
+//                                and exits 0 once it is the active window
+//                                (1 after 10 s): the manager's event loop
+//                                runs, so a window mapped from now on is
+//                                managed as a new one, not adopted as one
+//                                that was there before it took over
 //
 // WINDOW is a number in any base strtoul accepts (xdotool prints decimal).
 #include <chrono>
@@ -38,6 +45,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <xcb/xcb.h>
@@ -89,7 +97,7 @@ std::optional<xcb_window_t> WindowArgument(const char* text) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: zolt_x_probe name|describe|hints WINDOW | stacking | wm | focus-watch | "
-                 "late FIFO\n");
+                 "late FIFO | ready\n");
     return 2;
 }
 
@@ -279,6 +287,40 @@ int Late(xcb_connection_t* c, xcb_window_t root, const char* fifo) {
     return 0;
 }
 
+int Ready(xcb_connection_t* c, xcb_window_t root) {
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 16, 16, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(c, window);
+    const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 1;
+    while (std::chrono::steady_clock::now() < deadline) {
+        // Source 2, a pager: obeyed whatever the manager's focus rules say.
+        // Asked again each round, as one sent before the loop ran is lost.
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = active;
+        message.data.data32[0] = 2;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        const auto now = Property(c, root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        if (now && now->size() >= sizeof(uint32_t) && Cardinals(*now).front() == window) {
+            status = 0;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -320,6 +362,9 @@ int main(int argc, char** argv) {
     }
     if (command == "focus-watch" && argc == 2) {
         return FocusWatch(c, root);
+    }
+    if (command == "ready" && argc == 2) {
+        return Ready(c, root);
     }
     if (command == "late" && argc == 3) {
         return Late(c, root, argv[2]);

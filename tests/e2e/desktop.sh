@@ -54,15 +54,23 @@ desktop_start_openbox() {
 }
 
 # Waits until a window manager announces itself on $DISPLAY; $1 names it,
-# $2 is its pid.
+# $2 is its pid. Some (xfwm4) announce themselves before they adopt the
+# windows already there, and adopt a window mapped in between without
+# giving it the keyboard: where $desktop_probe names the X probe, the wait
+# lasts until the manager activates a window of the probe's own.
 desktop_wait_wm() {
+    local announced=""
     for _ in $(seq 400); do
         # A window manager announces itself on the root once it manages it.
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && {
+            announced=1
+            break
+        }
         kill -0 "$2" 2>/dev/null || fail "$1 ended at start"
         sleep 0.05
     done
-    fail "$1 did not take over the display"
+    [ -n "$announced" ] || fail "$1 did not take over the display"
+    [ -z "${desktop_probe:-}" ] || "$desktop_probe" ready || fail "$1 activates no new window"
 }
 
 # Starts window manager $2 (kwin_x11, xfwm4) on $DISPLAY with a session bus,

@@ -82,6 +82,7 @@ case_name=$4
 title=$5
 map_watcher=$(realpath "$6")
 probe=$(realpath "$7")
+desktop_probe=$probe
 spawn_maps=$(realpath "$8")
 mkdir -p "$2/$desktop"
 out_dir=$(realpath "$2/$desktop")
