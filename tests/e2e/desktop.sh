@@ -73,6 +73,27 @@ desktop_wait_wm() {
     [ -z "${desktop_probe:-}" ] || "$desktop_probe" ready || fail "$1 activates no new window"
 }
 
+# Waits until window $1 has held the keyboard for half a second (10 s at
+# most; $2 says what it is): a window manager under load hands the keyboard
+# to a new window, or back to a dialog after the one over it has gone, some
+# time after it shows, and puts it in its place by then; the toolkit gives
+# the keyboard to the widget that had it a moment later still. A key or a
+# click sent before then may be lost, as a user's would be.
+desktop_wait_keyboard() {
+    local held=0 waited=0
+    while [ "$held" -lt 10 ]; do
+        if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; then
+            held=$((held + 1))
+        else
+            held=0
+        fi
+        waited=$((waited + 1))
+        [ "$waited" -le 200 ] ||
+            fail "the $2 did not get the keyboard (it is at $(xdotool getwindowfocus 2>/dev/null))"
+        sleep 0.05
+    done
+}
+
 # Starts window manager $2 (kwin_x11, xfwm4) on $DISPLAY with a session bus,
 # a home and a runtime folder of its own in folder $1, so neither the user's
 # settings nor their desktop session reach it.

@@ -97,6 +97,7 @@ information_caption="情報"
 source "$(dirname "$(realpath "$0")")/desktop.sh"
 
 work=$(mktemp -d)
+home=""
 zolt_pid=""
 watch_pid=""
 terminal_pid=""
@@ -116,6 +117,7 @@ cleanup() {
     [ -s "$work/app/marker.pid" ] && kill "$(cat "$work/app/marker.pid")" 2>/dev/null || true
     desktop_cleanup
     rm -rf "$work"
+    [ -z "$home" ] || rm -rf "$home"
 }
 trap cleanup EXIT
 
@@ -303,6 +305,13 @@ check_main_window() {
     done
     ! grep -q '^state.* _NET_WM_STATE_DEMANDS_ATTENTION' <<<"$facts" ||
         fail "window demands attention: $(grep '^state' <<<"$facts")"
+    # The icon is set once the message is on the screen, after its first
+    # paint: a little after the map on a busy machine.
+    for _ in $(seq 40); do
+        grep -q '^icons.* 32x32' <<<"$facts" && break
+        sleep 0.05
+        facts=$("$probe" describe "$wid") || break
+    done
     grep -q '^icons.* 32x32' <<<"$facts" || fail "window has no 32x32 icon"
     check_caption "$wid" "$title" "main window"
 }
@@ -417,6 +426,21 @@ if [ "$case_name" = atspi ]; then
     a11y_bus org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
         variant:boolean:true || fail "no accessibility bus"
 fi
+# A home of the test's own, so that neither the user's desktop entries and
+# index nor the terminals installed here decide anything: each marker has
+# an entry there that keeps it out of a terminal, as a user keeps a script
+# of theirs. It lies in the build tree, as an entry in a folder under /tmp,
+# which others may add names to, never decides.
+home=$(mktemp -d "$out_dir/home.XXXXXX")
+chmod 0755 "$home"
+export HOME=$home XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
+export XDG_DATA_HOME="$home/.local/share"
+mkdir -p "$XDG_DATA_HOME/applications"
+for script in "$app"/*.sh "$work"/*.sh; do
+    [ -f "$script" ] || continue
+    printf '[Desktop Entry]\nType=Application\nName=%s\nExec=%s\nTerminal=false\n' \
+        "${script##*/}" "$script" >"$XDG_DATA_HOME/applications/marker-$(printf '%s' "$script" | md5sum | cut -c1-12).desktop"
+done
 preload=()
 if [ "$case_name" = launch ]; then
     # A sanitizer build wants its runtime first among the libraries; the
@@ -723,33 +747,14 @@ focus)
     ;;
 keys)
     dialog=$(wait_for_window is_dialog) || fail "zolt --edit opened no properties dialog"
-    # Keys go where the keyboard is: a window manager under load hands it back
-    # to the dialog some time after the file dialog has gone, and the toolkit
-    # takes a moment more to give it to the widget that had it; a key sent
-    # before then is lost, as a user's would be. Half a second of the focus
-    # at the window is taken as settled.
-    wait_for_keyboard() { # window, what it is
-        local deadline held=0
-        deadline=$(awk -v t="$(now)" 'BEGIN { printf "%.3f", t + 10 }')
-        while [ "$held" -lt 10 ]; do
-            if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; then
-                held=$((held + 1))
-            else
-                held=0
-            fi
-            within "$(now)" 0 "$deadline" ||
-                fail "the $2 did not get the keyboard (it is at $(xdotool getwindowfocus 2>/dev/null))"
-            sleep 0.05
-        done
-    }
-    wait_for_keyboard "$dialog" dialog
+    desktop_wait_keyboard "$dialog" dialog
     cp "$app/marker.sh" "$work/pick/other.sh"
     # Types into the file dialog once it has the keyboard, then Return.
     add_by_keys() { # name typed, what it is
         local files
         xdotool key --clearmodifiers alt+a
         files=$(wait_for_window is_file_dialog) || fail "Alt+A opened no file dialog ($2)"
-        wait_for_keyboard "$files" "file dialog ($2)"
+        desktop_wait_keyboard "$files" "file dialog ($2)"
         # The folder read, which may rewrite the name box.
         sleep 0.5
         shoot "$files" "keys_$2"
@@ -757,7 +762,7 @@ keys)
         xdotool key --clearmodifiers Return
         for _ in $(seq 100); do visible_windows | grep -qx "$files" || break; sleep 0.05; done
         ! visible_windows | grep -qx "$files" || fail "the file dialog did not take '$1' ($2)"
-        wait_for_keyboard "$dialog" "dialog after the file dialog ($2)"
+        desktop_wait_keyboard "$dialog" "dialog after the file dialog ($2)"
     }
     add_by_keys victim.sh first_add
     # Typed over the name the second add starts with; appended it would name

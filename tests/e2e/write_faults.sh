@@ -99,12 +99,13 @@ start_dialog() {
     done
     [ -n "$window" ] || fail "the dialog did not show"
     dialog=$window
+    desktop_wait_keyboard "$dialog" dialog
 }
 # Removes the dialog's first entry (a row clicked, then Alt+D).
 delete_first() {
     xdotool mousemove --window "$1" 60 22 click 1
     sleep 0.2
-    xdotool key --window "$1" alt+d
+    xdotool key --clearmodifiers alt+d
     sleep 0.2
 }
 press_ok() { xdotool mousemove --window "$1" 238 276 click 1; }
