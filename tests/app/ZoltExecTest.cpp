@@ -60,10 +60,20 @@ public:
             text.append(buffer, static_cast<std::size_t>(n));
         }
         int status = 0;
-        ::waitpid(std::exchange(pid_, 0), &status, 0);
+        if (pid_ <= 0 || ::waitpid(std::exchange(pid_, 0), &status, 0) <= 0) {
+            return {-1, text}; // reaped already by Running()
+        }
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
     }
-    [[nodiscard]] bool Running() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // A helper that has ended is reaped here, and its pid forgotten: the
+    // kernel may hand that pid to another process at once.
+    [[nodiscard]] bool Running() {
+        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            return true;
+        }
+        pid_ = 0;
+        return false;
+    }
 
 private:
     pid_t pid_ = 0;

@@ -11,14 +11,41 @@ if ! declare -F fail >/dev/null; then
     }
 fi
 
+# The kernel hands out a pid again once its process has ended and been
+# reaped (bash reaps its jobs by itself), within seconds on a busy machine
+# where tests run side by side: a pid kept for later names its process only
+# together with that process's start time, or while it is still this
+# shell's child.
+
+# The start time of process $1 (field 22 of its stat); fails if none runs.
+desktop_started_at() {
+    local stat
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+    # After the name, which may hold blanks, field 3 on.
+    read -r -a stat <<<"${stat##*) }"
+    echo "${stat[19]}"
+}
+
+# Sends signal $1 to process $2 only if it is still this shell's child.
+desktop_kill_child() {
+    local stat
+    read -r stat 2>/dev/null <"/proc/$2/stat" || return 0
+    read -r -a stat <<<"${stat##*) }"
+    [ "${stat[1]}" = "$$" ] || return 0
+    kill "-$1" "$2" 2>/dev/null || true
+}
+
+# What desktop_cleanup ends: "pid start-time", newest last.
 desktop_pids=()
+desktop_track() { desktop_pids+=("$1 $(desktop_started_at "$1" || echo gone)"); }
 
 desktop_cleanup() {
-    local pid
+    local pid started
     # Newest first: the window manager goes before its server. Waiting lets no
     # later test meet a server on its way out.
     for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
-        pid=${desktop_pids[i]}
+        read -r pid started <<<"${desktop_pids[i]}"
+        [ "$(desktop_started_at "$pid" 2>/dev/null)" = "$started" ] || continue
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
     done
     desktop_pids=()
@@ -34,7 +61,7 @@ desktop_start_x() {
     number_file="$dir/displayfd"
     : >"$number_file"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
-    desktop_pids+=($!)
+    desktop_track $!
     for _ in $(seq 200); do
         # The number arrives, with a newline, once the server accepts clients.
         [ "$(wc -l <"$number_file")" -ge 1 ] && break
@@ -49,8 +76,8 @@ desktop_start_x() {
 desktop_start_openbox() {
     command -v openbox >/dev/null || fail "no openbox to manage the display"
     openbox --sm-disable >/dev/null 2>&1 &
-    desktop_pids+=($!)
-    desktop_wait_wm openbox "${desktop_pids[-1]}"
+    desktop_track $!
+    desktop_wait_wm openbox "${desktop_pids[-1]%% *}"
 }
 
 # Waits until a window manager announces itself on $DISPLAY; $1 names it,
@@ -105,15 +132,15 @@ desktop_start_wm() {
     chmod 0700 "$dir/$wm-runtime"
     { read -r address && read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 \
         --print-pid=1) || fail "no session bus for $wm"
-    desktop_pids+=("$bus_pid")
+    desktop_track "$bus_pid"
     local options=()
     # Without compositing, as on Xvfb there is no GL to composite with.
     [ "$wm" = xfwm4 ] && options=(--compositor=off)
     env DBUS_SESSION_BUS_ADDRESS="$address" HOME="$dir/$wm-home" \
         XDG_CONFIG_HOME="$dir/$wm-home/.config" XDG_RUNTIME_DIR="$dir/$wm-runtime" \
         QT_QPA_PLATFORM=xcb "$wm" "${options[@]}" >"$dir/$wm.log" 2>&1 &
-    desktop_pids+=($!)
-    desktop_wait_wm "$wm" "${desktop_pids[-1]}"
+    desktop_track $!
+    desktop_wait_wm "$wm" "${desktop_pids[-1]%% *}"
 }
 
 # Starts a session bus of the caller's own, its socket in folder $1, and
@@ -129,7 +156,7 @@ desktop_start_bus() {
     : >"$dir/bus.address"
     "$@" dbus-daemon --session --address="unix:path=$dir/bus" --nofork --nopidfile \
         --print-address=3 3>"$dir/bus.address" >/dev/null 2>&1 &
-    desktop_pids+=($!)
+    desktop_track $!
     for _ in $(seq 100); do [ -s "$dir/bus.address" ] && break; sleep 0.05; done
     [ -s "$dir/bus.address" ] || fail "the session bus did not start"
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.address")

@@ -109,10 +109,10 @@ cleanup() {
     [ -n "$accessibility_pid" ] && kill "$accessibility_pid" 2>/dev/null &&
         wait "$accessibility_pid" 2>/dev/null || true
     [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
-    [ -n "$zolt_pid" ] && kill "$zolt_pid" 2>/dev/null || true
-    [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
-    [ -n "$focus_pid" ] && kill "$focus_pid" 2>/dev/null || true
-    [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null || true
+    [ -z "$zolt_pid" ] || desktop_kill_child TERM "$zolt_pid"
+    [ -z "$watch_pid" ] || desktop_kill_child TERM "$watch_pid"
+    [ -z "$focus_pid" ] || desktop_kill_child TERM "$focus_pid"
+    [ -z "$terminal_pid" ] || desktop_kill_child TERM "$terminal_pid"
     # What the marker left running.
     [ -s "$work/app/marker.pid" ] && kill "$(cat "$work/app/marker.pid")" 2>/dev/null || true
     desktop_cleanup

@@ -55,7 +55,7 @@ other=65533
 work=$(mktemp -d)
 zolt_pid=""
 cleanup() {
-    [ -n "$zolt_pid" ] && kill -KILL "$zolt_pid" 2>/dev/null || true
+    [ -z "$zolt_pid" ] || desktop_kill_child KILL "$zolt_pid"
     desktop_cleanup
     rm -rf "$work"
 }

@@ -84,7 +84,7 @@ work=$(mktemp -d)
 fence_pid=""
 cleanup() {
     # The program is the first process of its PID namespace: only SIGKILL ends it.
-    [ -n "$fence_pid" ] && kill -KILL "$fence_pid" 2>/dev/null || true
+    [ -z "$fence_pid" ] || desktop_kill_child KILL "$fence_pid"
     desktop_cleanup
     rm -rf "$work"
 }

@@ -64,7 +64,7 @@ work=$(mktemp -d)
 chmod 0755 "$work"
 zolt_pid=""
 cleanup() {
-    [ -n "$zolt_pid" ] && kill -KILL "$zolt_pid" 2>/dev/null || true
+    [ -z "$zolt_pid" ] || desktop_kill_child KILL "$zolt_pid"
     desktop_cleanup
     rm -rf "$work"
 }

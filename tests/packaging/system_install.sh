@@ -49,7 +49,7 @@ work=$(mktemp -d)
 xvfb_pid=""
 fence_pid=""
 cleanup() {
-    if [ -n "$fence_pid" ]; then kill -KILL "$fence_pid" 2>/dev/null || true; fi
+    [ -z "$fence_pid" ] || desktop_kill_child KILL "$fence_pid"
     desktop_cleanup
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true; fi
     # The mounts live only in the fence's namespace: here the tree is plain folders.
