@@ -1,10 +1,10 @@
 #include "ui/framework/ProgramIcon.hpp"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QImageReader>
 #include <QPixmap>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -49,12 +49,22 @@ public:
         } else if (watched == native_ && event->type() == QEvent::Expose && native_->isExposed()) {
             native_->removeEventFilter(this);
             native_ = nullptr;
-            QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(ProgramIcon()); });
+            // Posted, so it is handled once the event loop is back.
+            QCoreApplication::postEvent(this, new QEvent(kSetIcon));
         }
         return false;
     }
 
+    bool event(QEvent* event) override {
+        if (event->type() == kSetIcon) {
+            QApplication::setWindowIcon(ProgramIcon());
+            return true;
+        }
+        return QObject::event(event);
+    }
+
 private:
+    static constexpr QEvent::Type kSetIcon = QEvent::User;
     QWidget* window_;
     QWindow* native_ = nullptr;
 };
