@@ -3,10 +3,11 @@
 #include "platform/ExecutableFile.hpp"
 #include "platform/WholeFile.hpp"
 
+#include <algorithm>
 #include <array>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -34,19 +35,35 @@ std::string MountTable(const Walker& walker) {
 
 // devtmpfs reports the tmpfs magic, which /tmp and /run share; only the mount
 // table tells them apart.
+// The n-th blank-separated field of a line (from 0); empty past its end.
+std::string_view Field(std::string_view line, int n) {
+    std::size_t at = 0;
+    for (int i = 0;; ++i) {
+        at = line.find_first_not_of(' ', at);
+        if (at == std::string_view::npos) {
+            return {};
+        }
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        if (i == n) {
+            return line.substr(at, end - at);
+        }
+        at = end;
+    }
+}
+
 bool IsDevtmpfs(dev_t dev, const Walker& walker) {
-    std::istringstream in(MountTable(walker));
+    const std::string table = MountTable(walker);
     const std::string id = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string mountId, parentId, devId;
-        fields >> mountId >> parentId >> devId;
-        if (devId != id) {
+    for (std::string_view rest = table; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        // Mount id, parent id, then the device's major:minor.
+        if (Field(line, 2) != id) {
             continue;
         }
         const auto dash = line.find(" - ");
-        if (dash != std::string::npos && line.compare(dash + 3, 9, "devtmpfs ") == 0) {
+        if (dash != std::string_view::npos && line.substr(dash + 3).starts_with("devtmpfs ")) {
             return true;
         }
     }
