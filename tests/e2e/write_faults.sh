@@ -17,7 +17,8 @@
 # leaves no temporary file behind), "finished" (a termination signal waits
 # for the write: the new list, whole, and the program ended by the signal).
 # Each row starts its own Xvfb and openbox. Needs root (strace attaches to
-# another user's process); never skips.
+# another user's process); skips only where that user cannot reach a
+# folder in the system's temporary folder.
 set -euo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
@@ -69,6 +70,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# A system that keeps the user out of the work folder (a "/" only root may
+# enter, as in some build chroots) cannot host the user's writes.
+if ! setpriv --reuid="$user" --regid="$user" --clear-groups test -x "$work" 2>/dev/null; then
+    echo "SKIP: user $user cannot reach $work"
+    exit 77
+fi
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export LANG=C.UTF-8
 desktop_start_x "$work"
