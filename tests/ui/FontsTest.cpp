@@ -15,10 +15,10 @@ namespace {
 // A list of families, by where they come from: "1" and "2" are the first and
 // the second face installed here, "l" the first in lower case, "-" and "="
 // two that are not installed.
-QStringList Families(const std::string& spec) {
+QStringList Families(const std::string& codes) {
     const QStringList installed = QFontDatabase::families();
     QStringList families;
-    for (const char c : spec) {
+    for (const char c : codes) {
         switch (c) {
         case '1':
             families << installed.value(0);
