@@ -15,10 +15,6 @@ namespace zolt {
 
 namespace {
 
-// Deeper folders and longer groups than any real installation has; they only
-// bound what a hostile tree can cost.
-constexpr std::size_t kMaxEntryBytes = std::size_t{1} << 20;
-constexpr std::size_t kFirstReadBytes = std::size_t{64} << 10;
 // An index larger than this is no index of a real desktop.
 constexpr std::uint64_t kMaxIndexBytes = std::uint64_t{256} << 20;
 
@@ -226,20 +222,7 @@ private:
         if (!added || !file.entry().ok()) {
             return it->second;
         }
-        const WholeFile::ReadAt read = WholeFile::ReaderOf(file.entry().get());
-        std::size_t done = 0;
-        while (true) {
-            const ssize_t n = read(done, buffer_.data() + done, buffer_.size() - done);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-            if (done < buffer_.size() || buffer_.size() >= kMaxEntryBytes) {
-                break;
-            }
-            buffer_.resize(std::min(buffer_.size() * 2, kMaxEntryBytes));
-        }
-        const std::string_view bytes(buffer_.data(), done);
+        const std::string_view bytes = ReadEntryFile(file, buffer_);
         // Most entries are about another program, which their Exec tells.
         const std::optional<std::string_view> exec = DesktopEntryFile::FirstExec(bytes);
         if (exec && Names(DesktopEntryFile::ExecProgram(std::string(*exec)))) {
@@ -275,7 +258,7 @@ private:
     std::set<std::string> seen_;
     std::set<Key> visited_;
     std::map<Key, std::optional<DesktopEntryFile::Entry>> parsed_;
-    std::vector<char> buffer_ = std::vector<char>(kFirstReadBytes);
+    std::vector<char> buffer_;
 
     const DesktopIndex* index_;
     // The ID prefix of each node replayed.

@@ -30,7 +30,7 @@ constexpr std::size_t kStampBytes = 53;
 constexpr std::size_t kNodeHeadBytes = kStampBytes + 4;
 constexpr std::size_t kItemBytes = 3 + 4;
 constexpr std::size_t kFileBytes = kStampBytes + 1 + 4 + 4 + 2;
-// The search reads an entry file this far, as the index does.
+// How far an entry file is read (ReadEntryFile), and the first piece of it.
 constexpr std::size_t kMaxEntryBytes = std::size_t{1} << 20;
 constexpr std::size_t kFirstReadBytes = std::size_t{64} << 10;
 
@@ -176,26 +176,6 @@ bool ValidName(std::string_view name) {
            std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\0'; });
 }
 
-// The bytes of a file a walk opened, as far as the search reads one.
-std::string EntryBytes(const Arrival& file) {
-    std::string buffer(kFirstReadBytes, '\0');
-    const WholeFile::ReadAt read = WholeFile::ReaderOf(file.entry().get());
-    std::size_t done = 0;
-    while (true) {
-        const ssize_t n = read(done, buffer.data() + done, buffer.size() - done);
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-        if (done < buffer.size() || buffer.size() >= kMaxEntryBytes) {
-            break;
-        }
-        buffer.resize(std::min(buffer.size() * 2, kMaxEntryBytes));
-    }
-    buffer.resize(done);
-    return buffer;
-}
-
 // One reading of the folders into the index's form.
 class Builder {
 public:
@@ -324,7 +304,7 @@ private:
         PendingFile file;
         file.stamp = *stamp;
         file.flags = Racy(*stamp) ? kRacy : 0;
-        const std::string bytes = EntryBytes(step);
+        const std::string_view bytes = ReadEntryFile(step, buffer_);
         if (const std::optional<std::string_view> exec = DesktopEntryFile::FirstExec(bytes)) {
             file.program = DesktopEntryFile::ExecProgram(std::string(*exec));
             if (file.program.size() > kMaxProgram) {
@@ -362,6 +342,7 @@ private:
     std::vector<PendingNode> nodes_;
     std::vector<PendingFile> files_;
     std::map<std::string, std::uint32_t, std::less<>> lastOfId_;
+    std::vector<char> buffer_; // ReadEntryFile's, kept from file to file
 };
 
 } // namespace
@@ -549,6 +530,26 @@ std::uint32_t DesktopIndex::SameIdBefore(std::uint32_t ref) const {
     Reader in(std::string_view(*bytes_).substr(
         filesAt_ + std::size_t{ref} * kFileBytes + kStampBytes + 1, 4));
     return in.U32();
+}
+
+std::string_view ReadEntryFile(const Arrival& file, std::vector<char>& buffer) {
+    if (buffer.size() < kFirstReadBytes) {
+        buffer.resize(kFirstReadBytes);
+    }
+    const WholeFile::ReadAt read = WholeFile::ReaderOf(file.entry().get());
+    std::size_t done = 0;
+    while (true) {
+        const ssize_t n = read(done, buffer.data() + done, buffer.size() - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+        if (done < buffer.size() || buffer.size() >= kMaxEntryBytes) {
+            break;
+        }
+        buffer.resize(std::min(buffer.size() * 2, kMaxEntryBytes));
+    }
+    return {buffer.data(), done};
 }
 
 } // namespace zolt

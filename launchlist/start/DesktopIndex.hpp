@@ -16,6 +16,11 @@
 
 namespace zolt {
 
+// The bytes of a desktop entry file a walk opened, as far as the search and
+// the index both read one (1 MiB): they must parse the same bytes. buffer
+// grows as needed and is kept for the next file; the view lies in it.
+[[nodiscard]] std::string_view ReadEntryFile(const Arrival& file, std::vector<char>& buffer);
+
 // What a look through the applications folders found there, kept between
 // starts (DesktopEntrySearch): every folder it entered with the stamp it had,
 // the items of its listing the search looks at, in the listing's order, and
