@@ -348,6 +348,18 @@ TEST_F(WriteFaultTest, AFailureAfterTheListWasPutInPlaceSaysSo) {
     EXPECT_EQ(Read(), b);
 }
 
+// Calls that send the writer signal at its second pwrite, midway through
+// the list in either way of writing.
+FaultingCalls SignalAtTheSecondWrite(Mode mode, int signal) {
+    FaultingCalls calls;
+    calls.mode = mode;
+    calls.named = "pwrite";
+    calls.nth = 2;
+    calls.fault = Fault::Terminate;
+    calls.signal = signal;
+    return calls;
+}
+
 // SIGINT and SIGHUP wait for the write as SIGTERM does (the table's rows),
 // in both ways of writing.
 TEST_F(WriteFaultTest, ASignalDuringTheWriteEndsTheProgramOnceTheWriteIsWhole) {
@@ -355,13 +367,7 @@ TEST_F(WriteFaultTest, ASignalDuringTheWriteEndsTheProgramOnceTheWriteIsWhole) {
         for (const int signal : {SIGINT, SIGHUP}) {
             SCOPED_TRACE(std::to_string(signal));
             test::WriteBytes(path, test::IniWith(a));
-            FaultingCalls calls;
-            calls.mode = mode;
-            calls.named = "pwrite";
-            calls.nth = 2;
-            calls.fault = Fault::Terminate;
-            calls.signal = signal;
-            const int status = StatusOfWriteBInAChild(calls);
+            const int status = StatusOfWriteBInAChild(SignalAtTheSecondWrite(mode, signal));
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
             EXPECT_EQ(Read(), b);
             EXPECT_EQ(Names(app), std::vector<std::string>{"zolt.INI"});
@@ -376,13 +382,7 @@ TEST_F(WriteFaultTest, ASignalTheProgramIgnoresStaysIgnoredDuringTheWrite) {
     for (const Mode mode : {Mode::Replace, Mode::InPlace}) {
         SCOPED_TRACE(mode == Mode::Replace ? "replace" : "in place");
         test::WriteBytes(path, test::IniWith(a));
-        FaultingCalls calls;
-        calls.mode = mode;
-        calls.named = "pwrite";
-        calls.nth = 2;
-        calls.fault = Fault::Terminate;
-        calls.signal = SIGHUP;
-        const int status = StatusOfWriteBInAChild(calls, SIGHUP);
+        const int status = StatusOfWriteBInAChild(SignalAtTheSecondWrite(mode, SIGHUP), SIGHUP);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(Read(), b);
         EXPECT_EQ(Names(app), std::vector<std::string>{"zolt.INI"});
