@@ -17,21 +17,22 @@ fi
 # together with that process's start time, or while it is still this
 # shell's child.
 
-# The start time of process $1 (field 22 of its stat); fails if none runs.
-desktop_started_at() {
+# The fields of process $1's stat from the third on (after the name, which
+# may hold blanks), into the array desktop_stat; fails if none runs.
+desktop_stat=()
+desktop_read_stat() {
     local stat
     read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
-    # After the name, which may hold blanks, field 3 on.
-    read -r -a stat <<<"${stat##*) }"
-    echo "${stat[19]}"
+    read -r -a desktop_stat <<<"${stat##*) }"
 }
 
-# Sends signal $1 to process $2 only if it is still this shell's child.
+# The start time of process $1 (field 22 of its stat); fails if none runs.
+desktop_started_at() { desktop_read_stat "$1" && echo "${desktop_stat[19]}"; }
+
+# Sends signal $1 to process $2 only if it is still this shell's child
+# (field 4, its parent).
 desktop_kill_child() {
-    local stat
-    read -r stat 2>/dev/null <"/proc/$2/stat" || return 0
-    read -r -a stat <<<"${stat##*) }"
-    [ "${stat[1]}" = "$$" ] || return 0
+    desktop_read_stat "$2" && [ "${desktop_stat[1]}" = "$$" ] || return 0
     kill "-$1" "$2" 2>/dev/null || true
 }
 
