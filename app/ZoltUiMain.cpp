@@ -38,10 +38,17 @@ int RunWindows(const zolt::UiStart& start) {
         Form2->show();
         return QApplication::exec();
     }
+    if (start.outcome->error) {
+        // The error box shows first, before the message: it has the icon
+        // from the start, as the dialog does.
+        QApplication::setWindowIcon(zolt::ProgramIcon());
+    }
     zolt::TForm1 Form1(*start.outcome, start.started, form2Services);
     app->NameInTaskList(Form1);
-    // The message shows sooner without it; the dialog a click opens has it.
-    zolt::ProgramIconOnceShown(Form1);
+    if (!start.outcome->error) {
+        // The message shows sooner without it; the dialog a click opens has it.
+        zolt::ProgramIconOnceShown(Form1);
+    }
     Form1.show();
     return QApplication::exec();
 }

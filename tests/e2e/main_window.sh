@@ -470,6 +470,8 @@ launch)
 error | untrusted)
     box=$(wait_for_window is_error_box) || fail "no error box named '$title' appeared"
     check_caption "$box" "$title" "error box"
+    # The first window on the screen, so it carries the program's icon itself.
+    "$probe" describe "$box" | grep -q '^icons.* 32x32' || fail "the error box has no 32x32 icon"
     [ "$(visible_windows | wc -l)" -eq 1 ] || fail "the main window showed before the error box closed"
     shoot "$box" "${case_name/error/error_box}"
     # Past the timer's interval, as a user reading the box would be.
